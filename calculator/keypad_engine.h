@@ -1,0 +1,60 @@
+#ifndef VARNEK_CALCULATOR_KEYPAD_ENGINE_H
+#define VARNEK_CALCULATOR_KEYPAD_ENGINE_H
+
+#include <cstdint>
+#include <string>
+
+namespace varnek {
+
+class TapeLog;
+
+// What the keypad engine needs of the window that shows it.
+class KeypadHost {
+public:
+    virtual ~KeypadHost() = default;
+    // Aff was replaced: show the new text at once.
+    virtual void displayChanged(const std::u16string& aff) = 0;
+    // The error mark "E" at the left end of the display (Label1).
+    virtual void setErrorMarkVisible(bool visible) = 0;
+    // The click sound; while the sound is on it may let waiting events run.
+    virtual void JoueSon() = 0;
+    // Give the keyboard focus back to the Enter button.
+    virtual void focusEnter() = 0;
+};
+
+// The calculator's keypad: key indices in, display text and tape lines out.
+// (The full comment on the pending operator lives with the implementation.)
+class KeypadEngine {
+public:
+    KeypadEngine(KeypadHost& host, TapeLog& tape);
+
+    // The regional decimal separator, one character.
+    void setSepDecimal(char16_t separator) { SepDecimal = separator; }
+    char16_t sepDecimal() const { return SepDecimal; }
+
+    // One key: 0-9 digits, 10 separator, 11 =, 12 /, 13 x, 14 -, 15 +,
+    // 16 %, 17 delete last character, 18 change sign, 19 clear.
+    void Btn_Click(const std::int16_t& index);
+
+    const std::u16string& Aff() const { return aff_; }
+    const std::u16string& Att() const { return att_; }
+    const std::u16string& Mem() const { return mem_; }
+    const std::u16string& Op() const { return op_; }
+    bool NouvelleSaisie() const { return nouvelleSaisie_; }
+    bool SaisieEnCours() const { return saisieEnCours_; }
+
+private:
+    KeypadHost& host_;
+    TapeLog& tape_;
+    char16_t SepDecimal = u'.';
+    std::u16string aff_ = u"0";
+    std::u16string att_ = u"0";
+    std::u16string mem_ = u"0";
+    std::u16string op_;
+    bool nouvelleSaisie_ = false;
+    bool saisieEnCours_ = false;
+};
+
+} // namespace varnek
+
+#endif

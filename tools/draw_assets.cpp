@@ -222,7 +222,7 @@ void drawKeyPanel(QPainter& painter, const QImage& keyCap) {
     painter.drawText(QRect(plate.right() - 120, plate.top() + 8, 108, 12),
                      Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("VK-20 \u00c9LECTRONIQUE"));
 
-    const QRect field(46, 235, 207, 294);
+    const QRect field(44, 235, 213, 294);
     painter.setBrush(KeyField);
     painter.drawRoundedRect(field, 2, 2);
 
@@ -306,29 +306,29 @@ QImage drawHandCursor() {
         "..........KWWWSK................", //  4
         "..........KWWWSK................", //  5
         "..........KWWWSK................", //  6
-        "..........KWWWSKKKK.............", //  7
-        "..........KWWWSKWWSKKK..........", //  8
-        "..........KWWWSKWWSKWSKKK.......", //  9
-        "..........KWWWSKWWSKWSKWSK......", // 10
-        "..........KWWWSKWWSKWSKWSK......", // 11
-        "...KKK....KWWWSGWWSGWSGWSK......", // 12
-        "..KWWSK...KWWWWWWWWWWWWWSK......", // 13
-        "..KWWWSK..KWWWWWWWWWWWWWSK......", // 14
-        "...KWWWSK.KWWWWWWWWWWWWWSK......", // 15
-        "....KWWWSKKWWWWWWWWWWWWWSK......", // 16
-        ".....KWWWSWWWWWWWWWWWWWWSK......", // 17
-        "......KWWWWWWWWWWWWWWWWWSK......", // 18
-        ".......KWWWWWWWWWWWWWWWSK.......", // 19
-        "........KWWWWWWWWWWWWWWSK.......", // 20
-        ".........KWWWWWWWWWWWWSK........", // 21
-        "..........KWWWWWWWWWWWSK........", // 22
-        "..........KSSSSSSSSSSSGK........", // 23
-        "..........KKKKKKKKKKKKKK........", // 24
-        "..........KNNBBBBBBBBBNK........", // 25
-        "..........KNNBBBBBBBBBNK........", // 26
-        "..........KNNBBBBBBBBBNK........", // 27
-        "..........KNNNNNNNNNNNNK........", // 28
-        "..........KKKKKKKKKKKKKK........", // 29
+        "..........KWWWSKKKKK............", //  7
+        "..........KWWWSKWWWSKKKK........", //  8
+        "..........KWWWSKWWWSKWWSKKK.....", //  9
+        "..........KWWWSKWWWSKWWSKWSK....", // 10
+        "..........KWWWSKWWWSKWWSKWSK....", // 11
+        "...KKK....KWWWSGWWWSGWWSGWSK....", // 12
+        "..KWWSK...KWWWWWWWWWWWWWWWSK....", // 13
+        "..KWWWSK..KWWWWWWWWWWWWWWWSK....", // 14
+        "...KWWWSK.KWWWWWWWWWWWWWWWSK....", // 15
+        "....KWWWSKKWWWWWWWWWWWWWWWSK....", // 16
+        ".....KWWWSWWWWWWWWWWWWWWWWSK....", // 17
+        "......KWWWWWWWWWWWWWWWWWWWSK....", // 18
+        ".......KWWWWWWWWWWWWWWWWWSK.....", // 19
+        "........KWWWWWWWWWWWWWWWWSK.....", // 20
+        ".........KWWWWWWWWWWWWWWSK......", // 21
+        "..........KWWWWWWWWWWWWWSK......", // 22
+        "..........KSSSSSSSSSSSSSGK......", // 23
+        "..........KKKKKKKKKKKKKKKK......", // 24
+        "..........KNBBBBBBBBBBBBNK......", // 25
+        "..........KNBBBBBBBBBBBBNK......", // 26
+        "..........KNNNNNNNNNNNNNNK......", // 27
+        "..........KKKKKKKKKKKKKKKK......", // 28
+        "................................", // 29
         "................................", // 30
         "................................", // 31
     });

@@ -2,6 +2,7 @@
 #define VARNEK_CALCULATOR_KEYPAD_ENGINE_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace varnek {
@@ -23,7 +24,7 @@ public:
 };
 
 // The calculator's keypad: key indices in, display text and tape lines out.
-// (The full comment on the pending operator lives with the implementation.)
+// (How the pending operator works is told at the top of keypad_engine.cpp.)
 class KeypadEngine {
 public:
     KeypadEngine(KeypadHost& host, TapeLog& tape);
@@ -43,7 +44,27 @@ public:
     bool NouvelleSaisie() const { return nouvelleSaisie_; }
     bool SaisieEnCours() const { return saisieEnCours_; }
 
+    // Puts any non-empty text in the display, for tests and the fuzzer that
+    // need texts the keys can't type. The program never calls it.
+    void setAffForTesting(const std::u16string& text) { setAff(text); }
+
 private:
+    void cutEllipsis();
+    void digitKey(int digit);
+    void separatorKey();
+    void operatorKey(std::int16_t index, bool& errorPathArmed);
+    void percentKey();
+    void deleteKey();
+    void signKey();
+    void clearKey();
+
+    void CalculeOp(bool& errorPathArmed);
+    std::optional<std::u16string> evaluate() const;
+    std::optional<std::u16string> percentOfAff() const;
+
+    void setAff(std::u16string text);
+    void print(const std::u16string& line);
+
     KeypadHost& host_;
     TapeLog& tape_;
     char16_t SepDecimal = u'.';

@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
@@ -202,9 +203,17 @@ void drawCap(QPainter& painter, const QImage& keyCap, const QRect& box) {
 }
 
 void drawLegend(QPainter& painter, const QRect& box, const QString& legend) {
+    const QRect above(box.left() - 4, box.top() - 16, box.width() + 8, 13);
+    if (legend == QStringLiteral("\u00b7")) {
+        // A lone dot would be lost at the size of the other legends.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(LegendInk);
+        painter.drawEllipse(QPointF(box.left() + box.width() / 2.0, above.center().y() + 1.5), 2.0,
+                            2.0);
+        return;
+    }
     painter.setFont(pixelFont(11, QFont::Bold));
     painter.setPen(LegendInk);
-    const QRect above(box.left() - 4, box.top() - 16, box.width() + 8, 13);
     painter.drawText(above, Qt::AlignHCenter | Qt::AlignBottom, legend);
 }
 
@@ -458,6 +467,12 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: draw_assets <folder>\n");
         return 2;
+    }
+    // Another face would draw other pixels: refuse rather than drift.
+    if (!QFontDatabase::families().contains(FontFamily)) {
+        std::fprintf(stderr, "draw_assets: the font %s is missing (fonts-liberation)\n",
+                     qPrintable(FontFamily));
+        return 1;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!folder.exists() && !QDir().mkpath(folder.path())) {

@@ -97,10 +97,6 @@ std::string numberInPlainForm(std::string_view text, const std::string& separato
 
 } // namespace
 
-std::string settingsPath(const std::string& programFolder) {
-    return programFolder + "/Varnek.ini";
-}
-
 std::int16_t sonActifFromText(const std::string& text) {
     const std::size_t start = std::min(text.find_first_not_of(' '), text.size());
     std::string first = text.substr(start, 3);

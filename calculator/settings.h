@@ -11,9 +11,6 @@ namespace varnek {
 // the window's last top and left (twips) in [Position] top and left.
 // Read once at start-up, written once at the end.
 
-// The settings file's path in the program's folder.
-std::string settingsPath(const std::string& programFolder);
-
 // SonActif from the text of "Son": 0 (sound off) when, leading blanks
 // removed, it begins with NON in any case; -1 (sound on) otherwise.
 std::int16_t sonActifFromText(const std::string& text);

@@ -114,11 +114,10 @@ TEST(Position, NearestWithHalvesToEvenHeldToSixteenBits) {
 class SettingsFileTest : public ::testing::Test {
 protected:
     TempFolder folder;
-    const std::string ini = settingsPath(folder.path());
+    const std::string ini = folder.file("Varnek.ini");
 };
 
 TEST_F(SettingsFileTest, NoFileGivesSoundOnAndNoPosition) {
-    EXPECT_EQ(ini, folder.path() + "/Varnek.ini");
     EXPECT_EQ(readSonActif(ini), -1);
     EXPECT_EQ(readStoredCoordinate(ini, "top", u','), std::nullopt);
     EXPECT_EQ(readStoredCoordinate(ini, "left", u','), std::nullopt);

@@ -291,6 +291,12 @@ TEST_F(Calculator, IndexOutsideTheKeysOnlyRunsThePrologueAndFocus) {
     EXPECT_EQ(tape(), tapeBefore);
 }
 
+TEST_F(Calculator, EllipsisFarAlongIsCutLikeAnyOther) {
+    engine_.setAffForTesting(std::u16string(40000, u'5') + u"...5");
+    press("d");
+    EXPECT_EQ(engine_.Aff(), std::u16string(39999, u'5'));
+}
+
 TEST_F(Calculator, WaitingKeyRunsInsideTheClickSound) {
     host_.waitingKey = [this] { engine_.Btn_Click(2); };
     press("1");

@@ -1,10 +1,12 @@
 #include "calculator/main_window.h"
+#include "calculator/termination_signals.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     varnek::Varnek window;
+    varnek::closeOnTerminationSignals(window);
     window.show();
     return application.exec();
 }

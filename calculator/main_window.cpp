@@ -3,11 +3,14 @@
 #include "calculator/face_layout.h"
 #include "calculator/key_box.h"
 #include "calculator/keyboard_map.h"
+#include "calculator/regional_separator.h"
+#include "calculator/settings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +19,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace varnek {
 
@@ -69,6 +78,15 @@ std::int16_t shiftStateOf(Qt::KeyboardModifiers modifiers) {
 const QColor DisplayBack(87, 23, 39);
 const QColor DisplayText(255, 0, 0);
 
+// Window geometry in twips, single precision as the window reports it.
+float pixelsToTwips(int pixels) {
+    return static_cast<float>(pixels * face::TwipsPerPixel);
+}
+
+int nearestPixel(float twips) {
+    return static_cast<int>(std::nearbyint(twips / static_cast<float>(face::TwipsPerPixel)));
+}
+
 } // namespace
 
 Varnek::Varnek(const QString& programFolder, QWidget* parent)
@@ -96,6 +114,9 @@ Varnek::Varnek(const QString& programFolder, QWidget* parent)
     // Key preview: the window sees every key before the control that has
     // the focus, and takes none away from it.
     qApp->installEventFilter(this);
+    // The end of the desktop session, and the termination signals, end the
+    // event loop: the window unloads first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { unload(); });
     Form_Load();
 }
 
@@ -174,16 +195,38 @@ void Varnek::setTabOrder() {
 
 void Varnek::Form_Load() {
     applyOuterSize();
-    SepDecimal = u'.';
+    SepDecimal = readRegionalSeparator();
     engine_.setSepDecimal(SepDecimal);
-    SonActif = -1;
-    centreOnScreen();
-    tape_.open(besideProgram(programFolder_, QStringLiteral("Varnek.log")).toStdString());
+    const std::string ini = settingsFile();
+    SonActif = readSonActif(ini);
+
+    // Each coordinate by itself: the stored number where there is one, held
+    // to what PosHaut and PosGauche can record, else the screen centring.
+    const std::optional<float> top = readStoredCoordinate(ini, "top", SepDecimal);
+    setWindowTop(top ? clampToPositionRange(*top) : centredTop());
+    PosHaut = positionFromTwips(windowTop());
+    const std::optional<float> left = readStoredCoordinate(ini, "left", SepDecimal);
+    setWindowLeft(left ? clampToPositionRange(*left) : centredLeft());
+    PosGauche = positionFromTwips(windowLeft());
+
+    // The tray icon goes up here, between the placing and the tape:
+    // Tray1.ShowIcon();
+
+    // Without its tape the calculator still computes; the user is told once.
+    const QString tape = besideProgram(programFolder_, QStringLiteral("Varnek.log"));
+    if (!tape_.open(QFile::encodeName(tape).toStdString())) {
+        const int error = errno;
+        std::fprintf(stderr,
+                     "Varnek : impossible d'ouvrir la bande %s (%s) ; la calculatrice "
+                     "continue sans bande.\n",
+                     QFile::encodeName(tape).constData(), std::strerror(error));
+    }
 }
 
 void Varnek::Form_Unload(std::int16_t& Cancel) {
     (void)Cancel;
     tape_.close();
+    writeSettings(settingsFile(), SonActif, PosHaut, PosGauche);
 }
 
 void Varnek::unload() {
@@ -208,15 +251,46 @@ void Varnek::applyOuterSize() {
         setFixedSize(client);
 }
 
-void Varnek::centreOnScreen() {
+std::string Varnek::settingsFile() const {
+    return QFile::encodeName(besideProgram(programFolder_, QStringLiteral("Varnek.ini")))
+        .toStdString();
+}
+
+float Varnek::outerHeightTwips() const {
+    return pixelsToTwips(frameGeometry().height());
+}
+
+float Varnek::outerWidthTwips() const {
+    return pixelsToTwips(frameGeometry().width());
+}
+
+float Varnek::windowTop() const {
+    return pixelsToTwips(pos().y());
+}
+
+float Varnek::windowLeft() const {
+    return pixelsToTwips(pos().x());
+}
+
+void Varnek::setWindowTop(float twips) {
+    move(pos().x(), nearestPixel(twips));
+}
+
+void Varnek::setWindowLeft(float twips) {
+    move(nearestPixel(twips), pos().y());
+}
+
+// The whole screen, 15 twips to the pixel; a half twip stays in the result.
+float Varnek::centredTop() const {
     const QRect screen = this->screen()->geometry();
-    const int screenWidth = screen.width() * face::TwipsPerPixel;
-    const int screenHeight = screen.height() * face::TwipsPerPixel;
-    const int left = (screenWidth - face::OuterWidth) / 2;
-    const int top = (screenHeight - face::OuterHeight) / 2 - 500;
-    move(screen.left() + face::twipsToPixels(left), screen.top() + face::twipsToPixels(top));
-    PosGauche = static_cast<std::int16_t>(pos().x() * face::TwipsPerPixel);
-    PosHaut = static_cast<std::int16_t>(pos().y() * face::TwipsPerPixel);
+    return pixelsToTwips(screen.top()) +
+           (pixelsToTwips(screen.height()) - outerHeightTwips()) / 2.0f - 500.0f;
+}
+
+float Varnek::centredLeft() const {
+    const QRect screen = this->screen()->geometry();
+    return pixelsToTwips(screen.left()) +
+           (pixelsToTwips(screen.width()) - outerWidthTwips()) / 2.0f;
 }
 
 bool Varnek::event(QEvent* event) {

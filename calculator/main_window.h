@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class QAction;
 class QLabel;
@@ -100,7 +101,20 @@ private:
     // The outer size is set in twips; the client size is what is left after
     // the window manager's frame, known only once the window is shown.
     void applyOuterSize();
-    void centreOnScreen();
+    // The settings file beside the program, named for the profile calls.
+    std::string settingsFile() const;
+    // The window's outer height and width, top and left in twips, as the
+    // window reports them: its frame on the pixel grid, 15 twips a pixel.
+    float outerHeightTwips() const;
+    float outerWidthTwips() const;
+    float windowTop() const;
+    float windowLeft() const;
+    // Places the frame's top or left at the pixel nearest to the twips.
+    void setWindowTop(float twips);
+    void setWindowLeft(float twips);
+    // The screen centring's top and left, in single precision.
+    float centredTop() const;
+    float centredLeft() const;
     void previewKeyPress(const QKeyEvent& event);
     void showAbout();
 

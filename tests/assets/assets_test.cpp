@@ -302,12 +302,19 @@ TEST(ClickSound, IsAShortAudibleMonoPcmWave) {
     ASSERT_EQ(dataBytes, std::uint32_t(wav.size() - 44));
 
     const int samples = int(dataBytes / 2);
-    const double milliseconds = samples * 1000.0 / 44100;
-    EXPECT_GE(milliseconds, 10);
-    EXPECT_LE(milliseconds, 40);
     int peak = 0;
-    for (int i = 0; i < samples; ++i)
-        peak = std::max(peak, std::abs(int(std::int16_t(readU16(wav, 44 + 2 * i)))));
+    int lastHeard = 0;
+    for (int i = 0; i < samples; ++i) {
+        const int level = std::abs(int(std::int16_t(readU16(wav, 44 + 2 * i))));
+        peak = std::max(peak, level);
+        if (level > 200)
+            lastHeard = i;
+    }
+    // A click of 10 to 40 ms, then silence for Qt's PulseAudio output to
+    // start on (see the drawing tool).
+    EXPECT_GE(lastHeard * 1000.0 / 44100, 10);
+    EXPECT_LE(lastHeard * 1000.0 / 44100, 40);
+    EXPECT_GE(samples * 1000.0 / 44100, 250);
     EXPECT_GT(peak, 8000) << "audible";
     EXPECT_LT(std::abs(int(std::int16_t(readU16(wav, wav.size() - 2)))), 200)
         << "dies away instead of ending in a snap";

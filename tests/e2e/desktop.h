@@ -1,0 +1,142 @@
+#ifndef VARNEK_TESTS_E2E_DESKTOP_H
+#define VARNEK_TESTS_E2E_DESKTOP_H
+
+// A throw-away desktop for end-to-end tests: the built program run as a user
+// runs it, on a display of its own, driven by xdotool.
+//
+//   Desktop desktop({.trayHost = true, .audio = true});
+//   ASSERT_TRUE(desktop.ok()) << desktop.error();
+//   desktop.startProgram();
+//   const std::string window = desktop.waitForWindow();
+//   desktop.xdotool({"type", "--window", window, "12+3="});
+//   desktop.waitForTapeLines(5);
+//
+// The constructor starts, each on its own and waited for until ready:
+// - Xvfb on a free display (chosen by Xvfb itself through -displayfd);
+// - openbox as window manager;
+// - with trayHost, trayer as system tray host at the bottom right;
+// - with audio, a PulseAudio daemon in a private runtime folder whose only
+//   sink is a null sink named "varnek" that never rewinds, so its monitor
+//   records every sound from its first sample;
+// - a temporary program folder holding a copy of the built program and of
+//   clic.wav, so the tape log and the settings file land in it.
+// Every process started is stopped by its PID in the destructor (the
+// program first, with SIGTERM, then the servers), and the temporary folders
+// are removed. Nothing is shared with the user's own desktop or sound.
+
+#include <QImage>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace varnek::e2e {
+
+struct DesktopOptions {
+    bool trayHost = false;
+    bool audio = false;
+    int screenWidth = 1024;
+    int screenHeight = 768;
+};
+
+struct CommandResult {
+    int exitCode = -1;  // -1 when it could not run or was stopped at its time limit
+    std::string output; // standard output
+};
+
+// A window's place on the screen, in pixels.
+struct WindowGeometry {
+    int x = 0; // the client area's top-left corner
+    int y = 0;
+    int width = 0; // the client area's size
+    int height = 0;
+    int frameLeft = 0; // the window manager's frame around it
+    int frameRight = 0;
+    int frameTop = 0;
+    int frameBottom = 0;
+};
+
+class Desktop {
+public:
+    explicit Desktop(DesktopOptions options = {});
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // False when a server could not be started; error() says which.
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    const std::string& display() const { return display_; } // ":N"
+    const std::filesystem::path& programFolder() const { return programFolder_; }
+    std::filesystem::path programFile() const { return programFolder_ / "varnek"; }
+
+    // Starts the program from the program folder. extraEnvironment holds
+    // "NAME=value" entries added to (or replacing) the test's environment.
+    pid_t startProgram(const std::vector<std::string>& extraEnvironment = {});
+    bool programRunning();
+    // Waits for the program to end; its exit code, or -1 at the time limit.
+    int waitForProgramExit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // SIGTERM, then SIGKILL when it does not end within a few seconds.
+    void stopProgram();
+
+    // Waits for a visible window whose title is exactly title; its id.
+    std::string waitForWindow(const std::string& title = "Varnek",
+                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // Runs a command on this desktop (DISPLAY, and PULSE_SERVER with audio).
+    CommandResult run(const std::vector<std::string>& argv,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool xdotool(const std::vector<std::string>& arguments) const;
+    WindowGeometry windowGeometry(const std::string& windowId) const;
+    // The whole screen, as `import -window root` takes it.
+    QImage screenshot() const;
+
+    // A file of the program folder, whole; empty when missing.
+    std::string readProgramFile(const std::string& name) const;
+    void writeProgramFile(const std::string& name, const std::string& bytes) const;
+    // The tape log's lines, without their CR LF.
+    std::vector<std::string> tapeLines() const;
+    // Waits until the tape holds at least count lines; the lines.
+    std::vector<std::string>
+    waitForTapeLines(std::size_t count,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
+    // With audio: the server address for PULSE_SERVER, and a recording of
+    // everything played (16-bit mono at 44100 Hz, the sink's format).
+    const std::string& pulseServer() const { return pulseServer_; }
+    void startRecording();
+    std::vector<std::int16_t> stopRecording();
+
+private:
+    bool startX(const DesktopOptions& options);
+    bool startWindowManager();
+    bool startTrayHost();
+    bool startAudio();
+    bool prepareProgramFolder();
+    std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const;
+    void stop(pid_t& pid);
+
+    std::string error_;
+    std::filesystem::path scratch_; // holds the program folder and the audio runtime
+    std::filesystem::path programFolder_;
+    std::string display_;
+    std::string pulseServer_;
+    pid_t xServer_ = -1;
+    pid_t windowManager_ = -1;
+    pid_t trayHost_ = -1;
+    pid_t audioServer_ = -1;
+    pid_t recorder_ = -1;
+    pid_t program_ = -1;
+};
+
+// The peak of a recording's absolute sample values.
+int peakLevel(const std::vector<std::int16_t>& samples);
+
+} // namespace varnek::e2e
+
+#endif

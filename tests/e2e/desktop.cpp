@@ -199,11 +199,10 @@ bool Desktop::startTrayHost() {
     trayHost_ = spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
                        "--height", "24", "--transparent", "false", "--SetDockType", "true"},
                       environment(), -1, (scratch_ / "trayer.log").string());
-    // trayer owns the tray selection once its panel window is up.
+    // trayer takes the tray selection before it shows its panel.
     const bool ready = waitFor(
         [this] {
-            return run({"xdotool", "search", "--classname", "panel"}).exitCode == 0 ||
-                   run({"xdotool", "search", "--class", "trayer"}).exitCode == 0;
+            return run({"xdotool", "search", "--onlyvisible", "--class", "trayer"}).exitCode == 0;
         },
         10s);
     if (!ready)

@@ -5,6 +5,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(VARNEK_VERSION));
     varnek::Varnek window;
     varnek::closeOnTerminationSignals(window);
     window.show();

@@ -5,6 +5,7 @@
 #include "calculator/keyboard_map.h"
 #include "calculator/regional_separator.h"
 #include "calculator/settings.h"
+#include "calculator/tray.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,6 +106,7 @@ Varnek::Varnek(const QString& programFolder, QWidget* parent)
 
     createControls();
     createTrayMenu();
+    createTray();
     setTabOrder();
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -131,6 +133,9 @@ void Varnek::createControls() {
     Picture1->setPixmap(QPixmap(QStringLiteral(":/assets/face.png")));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setFocusPolicy(Qt::TabFocus);
+    // A press on the face is the face's: it is not one on the window's own
+    // surface (Form_MouseDown).
+    Picture1->setAttribute(Qt::WA_NoMousePropagation);
 
     const QPixmap cap(QStringLiteral(":/assets/key_cap.png"));
     const QCursor hand(QPixmap(QStringLiteral(":/assets/hand_cursor.png")), 12, 1);
@@ -209,8 +214,7 @@ void Varnek::Form_Load() {
     setWindowLeft(left ? clampToPositionRange(*left) : centredLeft());
     PosGauche = positionFromTwips(windowLeft());
 
-    // The tray icon goes up here, between the placing and the tape:
-    // Tray1.ShowIcon();
+    Tray1->ShowIcon();
 
     // Without its tape the calculator still computes; the user is told once.
     const QString tape = besideProgram(programFolder_, QStringLiteral("Varnek.log"));
@@ -380,26 +384,9 @@ void Varnek::JoueSon() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void Varnek::showAbout() {}
-
-void Varnek::Timer1_Timer() {}
-
-void Varnek::mTray_Click(std::int16_t index) {
-    (void)index;
-}
-
-void Varnek::Form_Resize() {}
-
-void Varnek::Form_MouseDown(std::int16_t button, std::int16_t shift, float x, float y) {
-    (void)button;
-    (void)shift;
-    (void)x;
-    (void)y;
-}
-
 void Varnek::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange)
-        Form_Resize();
+        windowStateChanged();
     QWidget::changeEvent(event);
 }
 

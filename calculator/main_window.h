@@ -28,6 +28,7 @@ class QTimer;
 namespace varnek {
 
 class KeyBox;
+class Tray;
 
 class Varnek : public QWidget, public KeypadHost {
     Q_OBJECT
@@ -67,6 +68,7 @@ public:
     QTimer* Timer1 = nullptr;
     QMenu* mnTray = nullptr;
     std::array<QAction*, 5> mTray{};
+    Tray* Tray1 = nullptr;
 
     // The window's variables. The flag holds -1 for on and 0 for off.
     char16_t SepDecimal = u'.';
@@ -78,6 +80,12 @@ public slots:
     void Enter_Click();
     void Timer1_Timer();
     void mTray_Click(std::int16_t index);
+    void Tray1_Notify(qint32 value);
+
+public:
+    // Whether the window is minimized, as the window-state handlers test it
+    // (window_states.cpp).
+    bool windowMinimized() const { return minimized_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,12 +125,22 @@ private:
     float centredLeft() const;
     void previewKeyPress(const QKeyEvent& event);
     void showAbout();
+    // The tray icon and the window's two states (window_states.cpp).
+    void createTray();
+    void setWindowMinimized(bool minimized);
+    void windowStateChanged();
+    void hideInTray();
+    void restoreWindow();
+    void showWindow();
+    void popUpTrayMenu();
+    void quitProgram();
 
     QString programFolder_;
     TapeLog tape_;
     KeypadEngine engine_;
     ClickSound clickSound_;
     bool unloaded_ = false;
+    bool minimized_ = false;
 };
 
 } // namespace varnek

@@ -12,14 +12,13 @@ void Tray::ShowIcon() {
     icon_.show();
 }
 
-bool Tray::isAvailable() {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+bool Tray::isAvailable() const {
+    return assumedAvailable_.value_or(QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 // On X11 a double click on the icon arrives as Trigger for its first press
-// and DoubleClick for its second; DoubleClick is dropped, so a double click
-// toggles the window once instead of hiding it and bringing it straight back
-// (or toggling it three times where a tray reports both presses).
+// and DoubleClick for its second. DoubleClick is dropped, so a double click
+// toggles the window once instead of hiding it and bringing it straight back.
 std::optional<qint32> Tray::notifyValue(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
     case QSystemTrayIcon::Trigger:

@@ -29,8 +29,10 @@ public:
     // Puts the icon into the tray, where it stays until the Tray goes.
     void ShowIcon();
 
-    // Whether the desktop has a tray to show the icon in.
-    static bool isAvailable();
+    // Whether the desktop has a tray to show the icon in. Desktops that
+    // cannot tell (the tests' offscreen one) may be assumed to have one.
+    bool isAvailable() const;
+    void assumeAvailable(bool available) { assumedAvailable_ = available; }
 
     // The value Notify carries for an activation, or nothing for the
     // activations that should do nothing.
@@ -43,6 +45,7 @@ private:
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
 
     QSystemTrayIcon icon_;
+    std::optional<bool> assumedAvailable_;
 };
 
 } // namespace varnek

@@ -58,7 +58,7 @@ QFont productNameFont() {
 QIcon programIcon() {
     QIcon icon;
     for (const int size : {16, 24, 32, 48})
-        icon.addFile(QStringLiteral(":/assets/icon_%1.png").arg(size));
+        icon.addPixmap(QPixmap(QStringLiteral(":/assets/icon_%1.png").arg(size)));
     return icon;
 }
 

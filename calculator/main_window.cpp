@@ -3,6 +3,7 @@
 #include "calculator/face_layout.h"
 #include "calculator/key_box.h"
 #include "calculator/keyboard_map.h"
+#include "calculator/picture.h"
 #include "calculator/regional_separator.h"
 #include "calculator/settings.h"
 #include "calculator/tray.h"
@@ -97,7 +98,8 @@ Varnek::Varnek(const QString& programFolder, QWidget* parent)
     setWindowTitle(QStringLiteral("Varnek"));
     QIcon icon;
     for (const char* size : {"16", "24", "32", "48"})
-        icon.addFile(QStringLiteral(":/assets/icon_%1.png").arg(QLatin1String(size)));
+        icon.addPixmap(
+            loadPicture(QStringLiteral(":/assets/icon_%1.png").arg(QLatin1String(size))));
     setWindowIcon(icon);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(192, 192, 192));
@@ -130,15 +132,15 @@ Varnek::~Varnek() {
 void Varnek::createControls() {
     Picture1 = new QLabel(this);
     Picture1->setGeometry(pixelRect(face::Picture1));
-    Picture1->setPixmap(QPixmap(QStringLiteral(":/assets/face.png")));
+    Picture1->setPixmap(loadPicture(QStringLiteral(":/assets/face.png")));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setFocusPolicy(Qt::TabFocus);
     // A press on the face is the face's: it is not one on the window's own
     // surface (Form_MouseDown).
     Picture1->setAttribute(Qt::WA_NoMousePropagation);
 
-    const QPixmap cap(QStringLiteral(":/assets/key_cap.png"));
-    const QCursor hand(QPixmap(QStringLiteral(":/assets/hand_cursor.png")), 12, 1);
+    const QPixmap cap = loadPicture(QStringLiteral(":/assets/key_cap.png"));
+    const QCursor hand(loadPicture(QStringLiteral(":/assets/hand_cursor.png")), 12, 1);
     for (std::int16_t index = 0; index < face::KeyCount; ++index) {
         auto* box = new KeyBox(index, cap, Picture1);
         box->setGeometry(pixelRect(face::keyBox(index)));

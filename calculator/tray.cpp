@@ -1,9 +1,11 @@
 #include "calculator/tray.h"
 
+#include "calculator/picture.h"
+
 namespace varnek {
 
 Tray::Tray(QObject* parent) : QObject(parent), icon_(this) {
-    icon_.setIcon(QIcon(QStringLiteral(":/assets/tray_icon.png")));
+    icon_.setIcon(QIcon(loadPicture(QStringLiteral(":/assets/tray_icon.png"))));
     icon_.setToolTip(QStringLiteral("Varnek"));
     connect(&icon_, &QSystemTrayIcon::activated, this, &Tray::iconActivated);
 }

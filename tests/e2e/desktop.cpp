@@ -117,17 +117,17 @@ Desktop::Desktop(DesktopOptions options) {
 
 Desktop::~Desktop() {
     stopProgram();
-    stop(recorder_);
-    stop(audioServer_);
-    stop(trayHost_);
-    stop(windowManager_);
-    stop(xServer_);
+    stopProcess(recorder_);
+    stopProcess(audioServer_);
+    stopProcess(trayHost_);
+    stopProcess(windowManager_);
+    stopProcess(xServer_);
     std::error_code ignored;
     if (!scratch_.empty())
         std::filesystem::remove_all(scratch_, ignored);
 }
 
-void Desktop::stop(pid_t& pid) {
+void Desktop::stopProcess(pid_t& pid) {
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);
@@ -250,6 +250,11 @@ std::vector<std::string> Desktop::environment(const std::vector<std::string>& ex
     return mergeEnvironment(env, extra);
 }
 
+pid_t Desktop::startProcess(const std::vector<std::string>& argv,
+                            const std::vector<std::string>& extraEnvironment) const {
+    return spawn(argv, environment(extraEnvironment), -1, "");
+}
+
 pid_t Desktop::startProgram(const std::vector<std::string>& extraEnvironment) {
     const std::filesystem::path runtime = scratch_ / "runtime";
     std::filesystem::create_directories(runtime);
@@ -282,7 +287,7 @@ int Desktop::waitForProgramExit(std::chrono::milliseconds timeout) {
 }
 
 void Desktop::stopProgram() {
-    stop(program_);
+    stopProcess(program_);
 }
 
 std::string Desktop::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) {
@@ -392,7 +397,7 @@ std::vector<std::string> Desktop::waitForTapeLines(std::size_t count,
 }
 
 void Desktop::startRecording() {
-    stop(recorder_);
+    stopProcess(recorder_);
     const std::filesystem::path file = scratch_ / "recording.raw";
     std::filesystem::remove(file);
     const int output = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -410,7 +415,7 @@ void Desktop::startRecording() {
 }
 
 std::vector<std::int16_t> Desktop::stopRecording() {
-    stop(recorder_);
+    stopProcess(recorder_);
     const std::string bytes = readWhole(scratch_ / "recording.raw");
     std::vector<std::int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);

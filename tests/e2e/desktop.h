@@ -84,6 +84,13 @@ public:
     // SIGTERM, then SIGKILL when it does not end within a few seconds.
     void stopProgram();
 
+    // Starts any other program on this desktop, in the background; stop it
+    // with stopProcess (the destructor does not know of it).
+    pid_t startProcess(const std::vector<std::string>& argv,
+                       const std::vector<std::string>& extraEnvironment = {}) const;
+    // SIGTERM, then SIGKILL when it does not end within a few seconds.
+    static void stopProcess(pid_t& pid);
+
     // Waits for a visible window whose title is exactly title; its id.
     std::string waitForWindow(const std::string& title = "Varnek",
                               std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -119,7 +126,6 @@ private:
     bool startAudio();
     bool prepareProgramFolder();
     std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const;
-    void stop(pid_t& pid);
 
     std::string error_;
     std::filesystem::path scratch_; // holds the program folder and the audio runtime

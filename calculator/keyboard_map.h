@@ -2,9 +2,9 @@
 #define VARNEK_CALCULATOR_KEYBOARD_MAP_H
 
 // The keyboard's share of the calculator: which typed character is which
-// key, and what the three special keys (Enter, Ctrl+S, F1) do. Plain
-// functions over the codes a key event carries, so the window only has to
-// translate its toolkit's events into these codes.
+// key, and what the three keys with rules of their own (Enter, Ctrl+S, F1)
+// do. Plain functions over the codes a key event carries, so the window
+// only has to translate its toolkit's events into these codes.
 
 #include <cstdint>
 #include <optional>

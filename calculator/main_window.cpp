@@ -8,6 +8,7 @@
 #include "calculator/settings.h"
 #include "calculator/tray.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -384,6 +385,11 @@ void Varnek::JoueSon() {
     // the key that is running, and "1" "2" typed quickly would show "21".
     // Waiting input is handled after this key, in the order it came.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The input held back is still queued, but the event loop has already
+    // been told about it: without a new wake-up it would sleep on those keys
+    // until the next event from the window system.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
 }
 
 void Varnek::changeEvent(QEvent* event) {

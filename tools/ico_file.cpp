@@ -1,5 +1,7 @@
 #include "tools/ico_file.h"
 
+#include "tools/little_endian.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -7,16 +9,6 @@
 
 namespace varnek::tools {
 namespace {
-
-void putU16(QByteArray& out, std::uint16_t value) {
-    out.append(char(value & 0xff));
-    out.append(char(value >> 8));
-}
-
-void putU32(QByteArray& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.append(char((value >> shift) & 0xff));
-}
 
 int paddedRowBytes(int bits) {
     return ((bits + 31) / 32) * 4;

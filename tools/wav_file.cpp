@@ -1,22 +1,11 @@
 #include "tools/wav_file.h"
 
+#include "tools/little_endian.h"
+
 #include <QByteArray>
 #include <QFile>
 
 namespace varnek::tools {
-namespace {
-
-void putU16(QByteArray& out, std::uint16_t value) {
-    out.append(char(value & 0xff));
-    out.append(char(value >> 8));
-}
-
-void putU32(QByteArray& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.append(char((value >> shift) & 0xff));
-}
-
-} // namespace
 
 bool writeWavFile(const QString& path, const std::vector<std::int16_t>& samples, int sampleRate) {
     const std::uint32_t dataBytes = std::uint32_t(samples.size() * 2);

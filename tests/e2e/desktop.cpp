@@ -196,18 +196,26 @@ bool Desktop::startWindowManager() {
 }
 
 bool Desktop::startTrayHost() {
-    trayHost_ = spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                       "--height", "24", "--transparent", "false", "--SetDockType", "true"},
-                      environment(), -1, (scratch_ / "trayer.log").string());
-    // trayer takes the tray selection before it shows its panel.
-    const bool ready = waitFor(
-        [this] {
-            return run({"xdotool", "search", "--onlyvisible", "--class", "trayer"}).exitCode == 0;
-        },
-        10s);
-    if (!ready)
-        error_ = "trayer did not start";
-    return ready;
+    // Now and then trayer creates its panel and never maps it; a new one
+    // started on the same display shows at once.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        stopProcess(trayHost_);
+        trayHost_ =
+            spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                   "--height", "24", "--transparent", "false", "--SetDockType", "true"},
+                  environment(), -1, (scratch_ / "trayer.log").string());
+        // trayer takes the tray selection before it shows its panel.
+        const bool ready = waitFor(
+            [this] {
+                return run({"xdotool", "search", "--onlyvisible", "--class", "trayer"}).exitCode ==
+                       0;
+            },
+            4s);
+        if (ready)
+            return true;
+    }
+    error_ = "trayer did not show its panel: " + readWhole(scratch_ / "trayer.log");
+    return false;
 }
 
 bool Desktop::startAudio() {
@@ -241,6 +249,8 @@ std::vector<std::string> Desktop::environment(const std::vector<std::string>& ex
         ours.push_back("DISPLAY=" + display_);
     if (!pulseServer_.empty())
         ours.push_back("PULSE_SERVER=" + pulseServer_);
+    // Tests type "." and read it back; a test wanting another locale says so.
+    ours.push_back("LC_ALL=C.UTF-8");
     // Tests of the widgets run offscreen; the program here runs on the display.
     env = mergeEnvironment(env, ours);
     env.erase(

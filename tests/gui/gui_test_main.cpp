@@ -1,5 +1,6 @@
 // The main() of every widget test: a QApplication on the offscreen platform
-// unless the caller chose another one.
+// unless the caller chose another one, with "." as the decimal separator
+// whatever the user's locale.
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LC_ALL", "C.UTF-8", 1);
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

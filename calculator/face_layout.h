@@ -64,13 +64,13 @@ constexpr TwipRect keyBox(int keyIndex) {
 }
 
 // The order in which Tab walks the key boxes, after Enter and Picture1.
-constexpr std::array<int, KeyCount> KeyTabOrder{19, 17, 18, 16, 12, 0, 10, 11, 1, 2,
-                                                3,  15, 4,  5,  6,  14, 7, 8,  9, 13};
+constexpr std::array<int, KeyCount> KeyTabOrder{19, 17, 18, 16, 12, 0,  10, 11, 1, 2,
+                                                3,  15, 4,  5,  6,  14, 7,  8,  9, 13};
 
 // The legend printed on the face above each key, by key index.
 constexpr std::array<const char*, KeyCount> KeyLegends{
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "\u00b7",
-    "=", "\u00f7", "\u00d7", "\u2212", "+", "%", "CE", "+/\u2212", "C"};
+    "0",      "1", "2",      "3",      "4",      "5", "6", "7",  "8",        "9",
+    "\u00b7", "=", "\u00f7", "\u00d7", "\u2212", "+", "%", "CE", "+/\u2212", "C"};
 
 } // namespace varnek::face
 

@@ -133,11 +133,10 @@ void Varnek::windowStateChanged() {
 // Without a tray nothing could bring a hidden window back, so it stays
 // minimized in the taskbar instead.
 void Varnek::hideInTray() {
-    if (!Tray1->isAvailable())
-        return;
     Timer1->stop();
     mTray[0]->setChecked(false);
-    hide();
+    if (Tray1->isAvailable())
+        hide();
 }
 
 void Varnek::restoreWindow() {

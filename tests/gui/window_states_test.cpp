@@ -338,6 +338,8 @@ TEST_F(WindowStatesTest, WithoutATrayMinimizingKeepsTheWindowInTheTaskbar) {
         minimize(*window);
         EXPECT_TRUE(window->windowMinimized()) << how;
         EXPECT_TRUE(window->isVisible()) << how << ": hidden with no tray to bring it back";
+        EXPECT_FALSE(window->mTray[0]->isChecked()) << how << ": check mark";
+        EXPECT_FALSE(window->Timer1->isActive()) << how << ": Timer1";
         window->move(60, 50);
         window->Timer1_Timer();
         EXPECT_NE(window->PosHaut, 50 * 15) << how << ": a tick while minimized recorded";

@@ -209,6 +209,23 @@ TEST_F(TrayOnDesktop, TrayRestoreClosesTheAboutBoxOpenedFromTheTray) {
     EXPECT_TRUE(eventually([this] { return shown("Varnek") && !shown(AboutTitle); }));
 }
 
+// Closing the only window on the screen must not end a program that lives
+// on in the tray.
+TEST_F(TrayOnDesktop, OkOnTheAboutBoxOpenedFromTheTrayLeavesTheWindowThere) {
+    clickIcon("1");
+    ASSERT_TRUE(eventually([this] { return !shown("Varnek"); }));
+    chooseFromTrayMenu(3);
+    const std::string about = desktop.waitForWindow(AboutTitle);
+    ASSERT_FALSE(about.empty()) << "no About box";
+    ASSERT_TRUE(desktop.xdotool({"mousemove", "--window", about, "183", "246", "click", "1"}));
+    EXPECT_TRUE(eventually([this] { return !shown(AboutTitle); })) << "OK did not close it";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(desktop.programRunning()) << "the program ended with the About box";
+    EXPECT_FALSE(shown("Varnek")) << "the window left the tray";
+    clickIcon("1");
+    EXPECT_TRUE(eventually([this] { return shown("Varnek"); }));
+}
+
 // "Quitter" while the About box is open: the box, the window and the
 // program end together, the settings written.
 TEST_F(TrayOnDesktop, QuitterOverTheAboutBoxEndsTheProgram) {

@@ -1,14 +1,12 @@
 #include "about/apropos.h"
 
 #include "calculator/face_layout.h"
+#include "calculator/picture.h"
 
-#include <QCursor>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
-#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -53,13 +51,6 @@ QFont productNameFont() {
     font.setPointSizeF(27.75);
     font.setWeight(QFont::Black);
     return font;
-}
-
-QIcon programIcon() {
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48})
-        icon.addPixmap(QPixmap(QStringLiteral(":/assets/icon_%1.png").arg(size)));
-    return icon;
 }
 
 QMargins frameOf(const QWidget* widget) {
@@ -129,7 +120,7 @@ void Apropos::buildControls() {
 
     Image1 = new QLabel(fond);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/assets/about_face.png")));
+    Image1->setPixmap(loadPicture(QStringLiteral(":/assets/about_face.png")));
     Image1->setScaledContents(true);
     Image1->setGeometry(pixelRect(200, 200, 960, 1920).translated(inside));
 
@@ -150,7 +141,7 @@ void Apropos::buildControls() {
 
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setPixmap(QPixmap(QStringLiteral(":/assets/about_picture.png")));
+    Picture1->setPixmap(loadPicture(QStringLiteral(":/assets/about_picture.png")));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette windowColour = Picture1->palette();
     windowColour.setColor(QPalette::Window, QGuiApplication::palette().color(QPalette::Base));
@@ -169,7 +160,7 @@ void Apropos::buildControls() {
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setAutoDefault(false);
     Command1->setDefault(false);
-    Command1->setCursor(QCursor(QPixmap(QStringLiteral(":/assets/hand_cursor.png")), 12, 1));
+    Command1->setCursor(handCursor());
     Command1->setGeometry(pixelRect(2200, 3500, 1100, 400));
     connect(Command1, &QPushButton::clicked, this, &Apropos::Command1_Click);
 

@@ -12,9 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QFile>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -97,11 +95,7 @@ Varnek::Varnek(const QString& programFolder, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       programFolder_(programFolder), engine_(*this, tape_) {
     setWindowTitle(QStringLiteral("Varnek"));
-    QIcon icon;
-    for (const char* size : {"16", "24", "32", "48"})
-        icon.addPixmap(
-            loadPicture(QStringLiteral(":/assets/icon_%1.png").arg(QLatin1String(size))));
-    setWindowIcon(icon);
+    setWindowIcon(programIcon());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(palette);
@@ -141,7 +135,7 @@ void Varnek::createControls() {
     Picture1->setAttribute(Qt::WA_NoMousePropagation);
 
     const QPixmap cap = loadPicture(QStringLiteral(":/assets/key_cap.png"));
-    const QCursor hand(loadPicture(QStringLiteral(":/assets/hand_cursor.png")), 12, 1);
+    const QCursor hand = handCursor();
     for (std::int16_t index = 0; index < face::KeyCount; ++index) {
         auto* box = new KeyBox(index, cap, Picture1);
         box->setGeometry(pixelRect(face::keyBox(index)));

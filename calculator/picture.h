@@ -1,6 +1,8 @@
 #ifndef VARNEK_CALCULATOR_PICTURE_H
 #define VARNEK_CALCULATOR_PICTURE_H
 
+#include <QCursor>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 
@@ -10,6 +12,13 @@ namespace varnek {
 // otherwise load every image plugin it has to ask whether one of them reads
 // PNG better, which costs the program a good part of its start.
 QPixmap loadPicture(const QString& path);
+
+// The window icon of both windows, in its four sizes.
+QIcon programIcon();
+
+// The hand over the key boxes and the About box's OK button, pointing with
+// the tip of its finger.
+QCursor handCursor();
 
 } // namespace varnek
 

@@ -1,6 +1,8 @@
 #include "calculator/settings.h"
 
+#include "calculator/number_text.h"
 #include "calculator/profile.h"
+#include "calculator/utf8.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -21,23 +23,6 @@ bool isDigit(char c) {
 
 char asciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// The separator as it appears in the file's 8-bit (UTF-8) text; empty for a
-// lone surrogate, which no valid text holds.
-std::string utf8Of(char16_t c) {
-    std::string text;
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0xD800 || c > 0xDFFF) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return text;
 }
 
 std::string_view trimBlanks(std::string_view text) {
@@ -71,7 +56,7 @@ std::string numberInPlainForm(std::string_view text, const std::string& separato
     std::size_t digits = end - at;
     plain.append(text.substr(at, end - at));
     at = end;
-    if (!separator.empty() && text.substr(at, separator.size()) == separator) {
+    if (text.substr(at, separator.size()) == separator) {
         at += separator.size();
         end = skipDigits(text, at);
         digits += end - at;
@@ -105,7 +90,7 @@ std::int16_t sonActifFromText(const std::string& text) {
 }
 
 std::optional<float> coordinateFromText(const std::string& text, char16_t sepDecimal) {
-    const std::string plain = numberInPlainForm(text, utf8Of(sepDecimal));
+    const std::string plain = numberInPlainForm(text, toUtf8(std::u16string_view(&sepDecimal, 1)));
     if (plain.empty())
         return std::nullopt;
     double value = 0;
@@ -117,9 +102,7 @@ std::optional<float> coordinateFromText(const std::string& text, char16_t sepDec
 }
 
 std::string positionText(std::int16_t position) {
-    char digits[8];
-    const auto result = std::to_chars(digits, digits + sizeof digits, position);
-    return std::string(digits, result.ptr);
+    return toUtf8(int16ToText(position));
 }
 
 float clampToPositionRange(float twips) {

@@ -155,6 +155,9 @@ const Sequence kOperatorKeys[] = {
     {"EqualsAfterPercentOverflow",
      "100000000+100000000%=", "100000000, +, 100000000, %, 0, =, 100000000", "100000000", false},
     {"PercentOfNoNumber", "5+1.2.3%", "5, +, 1.2.3, %", "0", true},
+    // Percent writes its quotient whole, past the display cap.
+    {"PercentIsNotCapped", "12345678901.2345n+1%", "-12345678901.2345, +, 1, %",
+     "-123456789.012345", false},
     {"DivisionByZero", "5/0=", "5, /, 0, =, 0", "0", true},
     {"ZeroByZero", "0/0=", "0, /, 0, =, 0", "0", true},
     {"ChainGoesOnFromZeroAfterFailure", "5/0+2=", "5, /, 0, +, 0, 2, =, 2", "2", false},
@@ -319,12 +322,17 @@ TEST_F(Calculator, WaitingKeyRunsInsideTheClickSound) {
     EXPECT_EQ(aff(), "53");
 }
 
-TEST_F(Calculator, CommaSeparatorIsAppendedWithoutCut) {
+TEST_F(Calculator, CommaSeparatorInEntryAndResults) {
     engine_.setSepDecimal(u',');
     press("5....");
     EXPECT_EQ(aff(), "5,,,,");
     press("c1.5+1=");
     EXPECT_EQ(aff(), "2,5");
+    // The display cap and the exponent correction find the comma too.
+    press("1/3=");
+    EXPECT_EQ(aff(), "0,3333333333333");
+    press("1/30000=");
+    EXPECT_EQ(aff(), "3,333333333E-05");
 }
 
 TEST_F(Calculator, BlankSeparatorIsUsedLikeAnyOther) {

@@ -385,6 +385,16 @@ void Desktop::writeProgramFile(const std::string& name, const std::string& bytes
     std::ofstream(programFolder_ / name, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+std::string Desktop::settingsByConfigparser() const {
+    return run({"python3", "-c",
+                "import configparser, sys\n"
+                "c = configparser.ConfigParser()\n"
+                "c.read(sys.argv[1], encoding='utf-8')\n"
+                "print(c['Calculatrice']['Son'], c['Position']['top'], c['Position']['left'])",
+                (programFolder_ / "Varnek.ini").string()})
+        .output;
+}
+
 std::vector<std::string> Desktop::tapeLines() const {
     const std::string tape = readProgramFile("Varnek.log");
     std::vector<std::string> lines;

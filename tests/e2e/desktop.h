@@ -108,6 +108,9 @@ public:
     void writeProgramFile(const std::string& name, const std::string& bytes) const;
     // The tape log's lines, without their CR LF.
     std::vector<std::string> tapeLines() const;
+    // "Son top left" of Varnek.ini as an independent reader, Python's
+    // configparser, sees them; empty when it can't read them.
+    std::string settingsByConfigparser() const;
     // Waits until the tape holds at least count lines; the lines.
     std::vector<std::string>
     waitForTapeLines(std::size_t count,

@@ -43,18 +43,6 @@ protected:
         EXPECT_EQ(desktop.waitForProgramExit(), 0);
     }
 
-    // "Son top left" as Python's configparser reads Varnek.ini.
-    std::string readWithConfigparser() const {
-        return desktop
-            .run({"python3", "-c",
-                  "import configparser, sys\n"
-                  "c = configparser.ConfigParser()\n"
-                  "c.read(sys.argv[1], encoding='utf-8')\n"
-                  "print(c['Calculatrice']['Son'], c['Position']['top'], c['Position']['left'])",
-                  (desktop.programFolder() / "Varnek.ini").string()})
-            .output;
-    }
-
     Desktop desktop;
     pid_t program = -1;
 };
@@ -65,7 +53,7 @@ TEST_F(SettingsOnDesktop, OpensAtTheStoredPlaceAndAltF4SavesIt) {
     const std::string window = start();
     EXPECT_EQ(framePosition(window), std::make_pair(200, 100));
     closeWithAltF4(window);
-    EXPECT_EQ(readWithConfigparser(), "Non 1500 3000\n");
+    EXPECT_EQ(desktop.settingsByConfigparser(), "Non 1500 3000\n");
     EXPECT_NE(desktop.readProgramFile("Varnek.ini").find("; placed by hand\n"), std::string::npos);
 }
 
@@ -75,7 +63,7 @@ TEST_F(SettingsOnDesktop, FirstStartIsCentredAndSigtermSavesThePosition) {
     const std::string window = start();
     EXPECT_EQ(framePosition(window), std::make_pair(364, 51));
     endWithSignal(SIGTERM);
-    EXPECT_EQ(readWithConfigparser(), "Oui 765 5460\n");
+    EXPECT_EQ(desktop.settingsByConfigparser(), "Oui 765 5460\n");
 }
 
 // A French user's separator is the comma: the decimal key and the display

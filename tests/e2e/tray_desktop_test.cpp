@@ -64,14 +64,9 @@ protected:
 
     // "top left" as Varnek.ini holds them.
     std::string storedPosition() const {
-        return desktop
-            .run({"python3", "-c",
-                  "import configparser, sys\n"
-                  "c = configparser.ConfigParser()\n"
-                  "c.read(sys.argv[1])\n"
-                  "print(c['Position']['top'], c['Position']['left'])",
-                  (desktop.programFolder() / "Varnek.ini").string()})
-            .output;
+        const std::string settings = desktop.settingsByConfigparser();
+        const auto afterSon = settings.find(' ');
+        return afterSon == std::string::npos ? std::string() : settings.substr(afterSon + 1);
     }
 
     Desktop desktop;

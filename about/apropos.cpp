@@ -12,14 +12,11 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <cmath>
-
 namespace varnek {
 
 namespace {
 
-// Sizes and positions are designed in twips, 15 to the pixel.
-constexpr float TwipsPerPixel = 15.0f;
+// Sizes and positions are designed in twips.
 constexpr int OuterWidth = 5250;
 constexpr int OuterHeight = 4620;
 
@@ -31,10 +28,6 @@ QRect pixelRect(int left, int top, int width, int height) {
     const int x = twipsToPixels(left);
     const int y = twipsToPixels(top);
     return QRect(x, y, twipsToPixels(left + width) - x, twipsToPixels(top + height) - y);
-}
-
-int nearestPixel(float twips) {
-    return static_cast<int>(std::lround(twips / TwipsPerPixel));
 }
 
 QFont sansSerifBold(qreal points) {
@@ -182,16 +175,16 @@ void Apropos::Command1_Click() {
 // reports: top = (screen height - height) / 2 - 500, left = (screen width -
 // width) / 2, in twips, halves included, then to the nearest pixel.
 void Apropos::placeOnScreen() {
+    using face::nearestPixel;
+    using face::pixelsToTwips;
     using face::twipsToPixels;
     const QSize outer(twipsToPixels(OuterWidth), twipsToPixels(OuterHeight));
     setFixedSize(outer.shrunkBy(frame_));
     const QSize reported = size().grownBy(frame_);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const float top =
-        (float(screen.height()) * TwipsPerPixel - float(reported.height()) * TwipsPerPixel) / 2 -
-        500;
-    const float left =
-        (float(screen.width()) * TwipsPerPixel - float(reported.width()) * TwipsPerPixel) / 2;
+        (pixelsToTwips(screen.height()) - pixelsToTwips(reported.height())) / 2.0f - 500.0f;
+    const float left = (pixelsToTwips(screen.width()) - pixelsToTwips(reported.width())) / 2.0f;
     move(screen.topLeft() + QPoint(nearestPixel(left), nearestPixel(top)));
 }
 

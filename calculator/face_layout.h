@@ -7,6 +7,7 @@
 // twipsToPixels() to land on the same pixel grid.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace varnek::face {
@@ -17,6 +18,17 @@ constexpr int TwipsPerPixel = 15;
 constexpr int twipsToPixels(int twips) {
     return twips >= 0 ? (twips + TwipsPerPixel / 2) / TwipsPerPixel
                       : -((-twips + TwipsPerPixel / 2) / TwipsPerPixel);
+}
+
+// A window's geometry as it reports it in twips, single precision.
+inline float pixelsToTwips(int pixels) {
+    return static_cast<float>(pixels * TwipsPerPixel);
+}
+
+// Where a window placed at a computed number of twips lands: the nearest
+// pixel, a value halfway between two going to the even one.
+inline int nearestPixel(float twips) {
+    return static_cast<int>(std::nearbyint(twips / static_cast<float>(TwipsPerPixel)));
 }
 
 struct TwipRect {

@@ -22,7 +22,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -79,16 +78,10 @@ std::int16_t shiftStateOf(Qt::KeyboardModifiers modifiers) {
 const QColor DisplayBack(87, 23, 39);
 const QColor DisplayText(255, 0, 0);
 
-// Window geometry in twips, single precision as the window reports it.
-float pixelsToTwips(int pixels) {
-    return static_cast<float>(pixels * face::TwipsPerPixel);
-}
-
-int nearestPixel(float twips) {
-    return static_cast<int>(std::nearbyint(twips / static_cast<float>(face::TwipsPerPixel)));
-}
-
 } // namespace
+
+using face::nearestPixel;
+using face::pixelsToTwips;
 
 Varnek::Varnek(const QString& programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

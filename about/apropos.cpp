@@ -1,7 +1,7 @@
 #include "about/apropos.h"
 
-#include "calculator/face_layout.h"
-#include "calculator/picture.h"
+#include "assets/picture.h"
+#include "core/face_layout.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -4,12 +4,12 @@
 //     draw_assets <folder>
 //
 // The face is drawn on the pixel grid the window uses for its key boxes and
-// its display (calculator/face_layout.h), so every pictured cap lies under
+// its display (core/face_layout.h), so every pictured cap lies under
 // its key box and the display's glass under `Aff`. Everything is drawn from
 // fixed shapes, colours and a fixed noise seed, so two runs give the same
 // files.
 
-#include "calculator/face_layout.h"
+#include "core/face_layout.h"
 #include "tools/ico_file.h"
 #include "tools/wav_file.h"
 

@@ -2,7 +2,7 @@
 // for their sizes and depths and for the pixels that must line up with the
 // key boxes and the display; the icon file and the click sound read back.
 
-#include "calculator/face_layout.h"
+#include "core/face_layout.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -11,7 +11,7 @@
 // process on the offscreen platform: a key event sent to the window until
 // the display has repainted, over 10,000 keys.
 
-#include "calculator/main_window.h"
+#include "desktop/main_window.h"
 #include "tests/e2e/desktop.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "calculator/fixed4.h"
+#include "core/fixed4.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "calculator/keypad_engine.h"
-#include "calculator/tape_log.h"
+#include "core/keypad_engine.h"
+#include "core/tape_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "calculator/number_text.h"
+#include "core/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "calculator/tape_log.h"
+#include "core/tape_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The calculator run as a user runs it: keys typed and key boxes clicked on
 // a real display, the tape read back, the screen looked at, the click heard.
 
-#include "desktop.h"
+#include "tests/e2e/desktop.h"
 
-#include "calculator/face_layout.h"
+#include "core/face_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // display: the window opens where the file says, and every way of ending it
 // leaves the file, as another INI reader sees it, with the last position.
 
-#include "desktop.h"
+#include "tests/e2e/desktop.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // quits and opens the About box, F1 opens it too, and the position the
 // window was moved to is what the settings file keeps.
 
-#include "desktop.h"
+#include "tests/e2e/desktop.h"
 
 #include <gtest/gtest.h>
 

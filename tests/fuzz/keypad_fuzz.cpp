@@ -9,9 +9,9 @@
 // (1 stands for the separator) and the rest are keys, 0xBF planting the text
 // in the display again.
 
-#include "calculator/keypad_engine.h"
-#include "calculator/number_text.h"
-#include "calculator/tape_log.h"
+#include "core/keypad_engine.h"
+#include "core/number_text.h"
+#include "core/tape_log.h"
 
 #include <cstddef>
 #include <cstdint>

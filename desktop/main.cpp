@@ -1,0 +1,13 @@
+#include "desktop/main_window.h"
+#include "desktop/termination_signals.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(VARNEK_VERSION));
+    varnek::Varnek window;
+    varnek::closeOnTerminationSignals(window);
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,271 @@
+// Start-up and shut-down of the main window: what Form_Load takes from
+// Varnek.ini and the screen, what Form_Unload leaves in it, and that every
+// normal end unloads once. Runs offscreen on a 1024 x 768 screen, as a
+// French user, so that the regional separator is the comma.
+
+#include "core/profile.h"
+#include "desktop/main_window.h"
+#include "desktop/termination_signals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using varnek::Varnek;
+
+class StartupTest : public testing::Test {
+protected:
+    std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
+    std::string ini() const { return path("Varnek.ini"); }
+
+    void writeIni(const std::string& text) const { std::ofstream(ini(), std::ios::binary) << text; }
+    std::string iniText() const {
+        std::ifstream in(ini(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string entry(const char* section, const char* key) const {
+        return varnek::readProfileString(ini(), section, key);
+    }
+
+    void load() { window = std::make_unique<Varnek>(folder.path()); }
+    void unload() { window.reset(); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<Varnek> window;
+};
+
+// 768 pixels are 11520 twips: top (11520 - 9000) / 2 - 500 = 760 twips, on
+// the pixel grid 51 pixels, 765 twips. The outer width is 297 pixels (4455
+// twips): left (15360 - 4455) / 2 = 5452.5 twips, 363.5 pixels, placed at
+// 364, 5460 twips.
+TEST_F(StartupTest, FirstStartCentresTheWindowAndUnloadCreatesTheFile) {
+    load();
+    EXPECT_EQ(window->SepDecimal, u',');
+    EXPECT_EQ(window->engine().sepDecimal(), u',');
+    EXPECT_EQ(window->SonActif, -1);
+    EXPECT_EQ(window->pos(), QPoint(364, 51));
+    EXPECT_EQ(window->PosHaut, 765);
+    EXPECT_EQ(window->PosGauche, 5460);
+    unload();
+    EXPECT_EQ(entry("Calculatrice", "Son"), "Oui");
+    EXPECT_EQ(entry("Position", "top"), "765");
+    EXPECT_EQ(entry("Position", "left"), "5460");
+}
+
+TEST_F(StartupTest, StoredSettingsAreUsedAndWrittenBackWithTheUsersLines) {
+    writeIni("; my own note\n[Calculatrice]\nSon=non\n[Position]\ntop=1500\nleft=-150\n"
+             "[Mine]\nkeep=1\n");
+    load();
+    EXPECT_EQ(window->SonActif, 0);
+    EXPECT_EQ(window->pos(), QPoint(-10, 100));
+    EXPECT_EQ(window->PosHaut, 1500);
+    EXPECT_EQ(window->PosGauche, -150);
+    window->SonActif = -1; // Ctrl+S while it ran
+    window->PosHaut = 30;  // moved, as position tracking records it
+    unload();
+    EXPECT_EQ(iniText(), "; my own note\n\n\n[Calculatrice]\nSon=Oui\n\n\n[Position]\ntop=30\n"
+                         "left=-150\n\n\n[Mine]\nkeep=1\n");
+}
+
+struct StoredTop {
+    const char* text;
+    int pixel;          // where the window's top goes
+    std::int16_t twips; // PosHaut
+};
+void PrintTo(const StoredTop& row, std::ostream* out) {
+    *out << '"' << row.text << '"';
+}
+
+class StoredTopTest : public StartupTest, public testing::WithParamInterface<StoredTop> {};
+
+// Each coordinate is decided by itself: the left is always the stored 0.
+TEST_P(StoredTopTest, PlacesTheWindow) {
+    writeIni("[Position]\ntop=" + std::string(GetParam().text) + "\nleft=0\n");
+    load();
+    EXPECT_EQ(window->pos().y(), GetParam().pixel);
+    EXPECT_EQ(window->PosHaut, GetParam().twips);
+    EXPECT_EQ(window->pos().x(), 0);
+    EXPECT_EQ(window->PosGauche, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StoredTopTest,
+    testing::Values(StoredTop{"0", 0, 0}, StoredTop{"-150", -10, -150},
+                    StoredTop{"1e3", 67, 1005},   // 66.7 pixels
+                    StoredTop{"22,5", 2, 30},     // 1.5 pixels: the even one
+                    StoredTop{"22.5", 51, 765},   // not a number here: centred
+                    StoredTop{"   non", 51, 765}, // centred
+                    StoredTop{"NONE", 51, 765}, StoredTop{"", 51, 765}, StoredTop{"abc", 51, 765},
+                    StoredTop{"1e39", 51, 765}, // beyond single precision: centred
+                    // Numbers beyond the 16-bit range are held to it.
+                    StoredTop{"99999999999", 2184, 32760},
+                    StoredTop{"-99999999999", -2185, -32768}));
+
+struct BadFile {
+    const char* name;
+    void (*make)(const std::string& ini);
+    bool rewritten; // the unload can write a valid file
+};
+void PrintTo(const BadFile& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BadSettingsFileTest : public StartupTest, public testing::WithParamInterface<BadFile> {};
+
+// The defaults, and a valid file after the unload wherever one can be written.
+TEST_P(BadSettingsFileTest, GivesTheDefaults) {
+    GetParam().make(ini());
+    load();
+    EXPECT_EQ(window->SonActif, -1);
+    EXPECT_EQ(window->pos(), QPoint(364, 51));
+    unload();
+    EXPECT_EQ(entry("Calculatrice", "Son"), GetParam().rewritten ? "Oui" : "");
+    EXPECT_EQ(entry("Position", "top"), GetParam().rewritten ? "765" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadSettingsFileTest,
+    testing::Values(BadFile{"Empty", [](const std::string& ini) { std::ofstream{ini}; }, true},
+                    BadFile{"Garbage",
+                            [](const std::string& ini) {
+                                std::ofstream out(ini, std::ios::binary);
+                                for (int i = 0; i < 2000; ++i)
+                                    out.put(static_cast<char>((i * 7919) % 251));
+                            },
+                            true},
+                    BadFile{"Directory", [](const std::string& ini) { QDir().mkpath(ini.c_str()); },
+                            false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, TwoRunsAppendToOneTape) {
+    for (int run = 0; run < 2; ++run) {
+        load();
+        window->Btn_Click(1);
+        window->Btn_Click(15);
+        unload();
+    }
+    QFile tape(folder.filePath("Varnek.log"));
+    ASSERT_TRUE(tape.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tape.readAll(), "1\r\n+\r\n1\r\n+\r\n");
+}
+
+// The calculator works on without its tape, says so once, and writes no
+// tape anywhere else.
+TEST_F(StartupTest, ATapeThatCannotBeOpenedIsReportedOnce) {
+    QDir(folder.path()).mkdir("Varnek.log");
+    testing::internal::CaptureStderr();
+    load();
+    window->Btn_Click(2);
+    window->Btn_Click(15);
+    window->Btn_Click(3);
+    window->Btn_Click(11);
+    EXPECT_EQ(window->engine().Aff(), u"5");
+    unload();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("Varnek.log"), said.rfind("Varnek.log")) << said;
+    EXPECT_NE(said.find("impossible d'ouvrir la bande"), std::string::npos) << said;
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList({"Varnek.ini", "Varnek.log"}));
+    EXPECT_TRUE(QDir(folder.filePath("Varnek.log")).isEmpty());
+}
+
+TEST_F(StartupTest, AReadOnlyTapeIsReportedOnce) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files";
+    QFile(folder.filePath("Varnek.log")).open(QIODevice::WriteOnly);
+    QFile::setPermissions(folder.filePath("Varnek.log"), QFile::ReadOwner);
+    testing::internal::CaptureStderr();
+    load();
+    window->Btn_Click(2);
+    unload();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Varnek.log"), std::string::npos);
+    EXPECT_EQ(QFile(folder.filePath("Varnek.log")).size(), 0);
+}
+
+// Every normal end runs Form_Unload once: a later end rewrites nothing.
+struct Ending {
+    const char* name;
+    void (*end)(Varnek& window);
+};
+void PrintTo(const Ending& row, std::ostream* out) {
+    *out << row.name;
+}
+
+void processEventsUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void endBySignal(Varnek& window, int signal) {
+    varnek::closeOnTerminationSignals(window);
+    std::raise(signal);
+    processEventsUntil([&] { return !window.isVisible(); });
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+class EndingTest : public StartupTest, public testing::WithParamInterface<Ending> {};
+
+TEST_P(EndingTest, UnloadsOnce) {
+    load();
+    window->show();
+    window->Btn_Click(7);
+    GetParam().end(*window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(entry("Calculatrice", "Son"), "Oui");
+    writeIni("[Position]\ntop=1\n");
+    window->Btn_Click(15); // the tape is closed: nothing is printed
+    window->close();
+    unload();
+    EXPECT_EQ(iniText(), "[Position]\ntop=1\n");
+    QFile tape(folder.filePath("Varnek.log"));
+    ASSERT_TRUE(tape.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tape.readAll(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndingTest,
+    testing::Values(Ending{"CloseBox", [](Varnek& window) { window.close(); }},
+                    Ending{"EndOfTheEventLoop",
+                           [](Varnek& window) {
+                               QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+                               QCoreApplication::exec();
+                               window.hide(); // the loop's end hides nothing itself
+                           }},
+                    Ending{"Sigterm", [](Varnek& window) { endBySignal(window, SIGTERM); }},
+                    Ending{"Sigint", [](Varnek& window) { endBySignal(window, SIGINT); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A French user on a 1024 x 768 screen.
+    setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    char screens[] = "/tmp/varnek-screen-XXXXXX";
+    const int config = ::mkstemp(screens);
+    const std::string json =
+        R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1024, "height": 768,)"
+        R"( "logicalDpi": 96}], "windowFrameMargins": false})";
+    if (config < 0 || ::write(config, json.data(), json.size()) != ssize_t(json.size()))
+        return 2;
+    ::close(config);
+    const std::string platform = std::string("offscreen:configfile=") + screens;
+    setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    QApplication application(argc, argv);
+    ::unlink(screens);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

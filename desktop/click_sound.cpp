@@ -27,8 +27,9 @@ QSoundEffect::Status ClickSound::status() const {
     return effect_ ? effect_->status() : QSoundEffect::Null;
 }
 
-void ClickSound::play(const QString& wavPath) {
-    if (!looksLikeWav(wavPath)) {
+void ClickSound::play(const std::string& wavFile) {
+    const QString wavPath = QFile::decodeName(wavFile.c_str());
+    if (wavFile.empty() || !looksLikeWav(wavPath)) {
         QApplication::beep();
         return;
     }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 namespace varnek {
 
@@ -18,7 +19,8 @@ public:
     ClickSound(const ClickSound&) = delete;
     ClickSound& operator=(const ClickSound&) = delete;
 
-    void play(const QString& wavPath);
+    // The path is the system's bytes; an empty one names no file.
+    void play(const std::string& wavFile);
 
     // Null before the first click, then as the sound file last loaded.
     QSoundEffect::Status status() const;

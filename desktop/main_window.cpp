@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace varnek {
 
@@ -83,10 +83,10 @@ const QColor DisplayText(255, 0, 0);
 using face::nearestPixel;
 using face::pixelsToTwips;
 
-Varnek::Varnek(const QString& programFolder, QWidget* parent)
+Varnek::Varnek(std::optional<std::string> programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      programFolder_(programFolder), engine_(*this, tape_) {
+      programFolder_(std::move(programFolder)), engine_(*this, tape_) {
     setWindowTitle(QStringLiteral("Varnek"));
     setWindowIcon(programIcon());
     QPalette palette = this->palette();
@@ -192,35 +192,44 @@ void Varnek::Form_Load() {
     applyOuterSize();
     SepDecimal = readRegionalSeparator();
     engine_.setSepDecimal(SepDecimal);
-    const std::string ini = settingsFile();
-    SonActif = readSonActif(ini);
+    if (!programFolder_)
+        std::fprintf(stderr, "Varnek : dossier du programme introuvable ; la calculatrice "
+                             "continue sans bande ni réglages.\n");
+    const std::optional<std::string> ini = besideProgram("Varnek.ini");
+    SonActif = ini ? readSonActif(*ini) : std::int16_t{-1};
 
     // Each coordinate by itself: the stored number where there is one, held
     // to what PosHaut and PosGauche can record, else the screen centring.
-    const std::optional<float> top = readStoredCoordinate(ini, "top", SepDecimal);
+    const std::optional<float> top =
+        ini ? readStoredCoordinate(*ini, "top", SepDecimal) : std::nullopt;
     setWindowTop(top ? clampToPositionRange(*top) : centredTop());
     PosHaut = positionFromTwips(windowTop());
-    const std::optional<float> left = readStoredCoordinate(ini, "left", SepDecimal);
+    const std::optional<float> left =
+        ini ? readStoredCoordinate(*ini, "left", SepDecimal) : std::nullopt;
     setWindowLeft(left ? clampToPositionRange(*left) : centredLeft());
     PosGauche = positionFromTwips(windowLeft());
 
     Tray1->ShowIcon();
+    openTape();
+}
 
-    // Without its tape the calculator still computes; the user is told once.
-    const QString tape = besideProgram(programFolder_, QStringLiteral("Varnek.log"));
-    if (!tape_.open(QFile::encodeName(tape).toStdString())) {
-        const int error = errno;
-        std::fprintf(stderr,
-                     "Varnek : impossible d'ouvrir la bande %s (%s) ; la calculatrice "
-                     "continue sans bande.\n",
-                     QFile::encodeName(tape).constData(), std::strerror(error));
-    }
+// Without its tape the calculator still computes; the user is told once.
+void Varnek::openTape() {
+    const std::optional<std::string> tape = besideProgram("Varnek.log");
+    if (!tape || tape_.open(*tape))
+        return;
+    const int error = errno;
+    std::fprintf(stderr,
+                 "Varnek : impossible d'ouvrir la bande %s (%s) ; la calculatrice "
+                 "continue sans bande.\n",
+                 tape->c_str(), std::strerror(error));
 }
 
 void Varnek::Form_Unload(std::int16_t& Cancel) {
     (void)Cancel;
     tape_.close();
-    writeSettings(settingsFile(), SonActif, PosHaut, PosGauche);
+    if (const std::optional<std::string> ini = besideProgram("Varnek.ini"))
+        writeSettings(*ini, SonActif, PosHaut, PosGauche);
 }
 
 void Varnek::unload() {
@@ -245,9 +254,10 @@ void Varnek::applyOuterSize() {
         setFixedSize(client);
 }
 
-std::string Varnek::settingsFile() const {
-    return QFile::encodeName(besideProgram(programFolder_, QStringLiteral("Varnek.ini")))
-        .toStdString();
+std::optional<std::string> Varnek::besideProgram(const char* fileName) const {
+    if (!programFolder_)
+        return std::nullopt;
+    return varnek::besideProgram(*programFolder_, fileName);
 }
 
 float Varnek::outerHeightTwips() const {
@@ -366,7 +376,7 @@ void Varnek::focusEnter() {
 void Varnek::JoueSon() {
     if (SonActif == 0)
         return;
-    clickSound_.play(besideProgram(programFolder_, QStringLiteral("clic.wav")));
+    clickSound_.play(besideProgram("clic.wav").value_or(std::string()));
     // Let painting and timers run while the click starts, but keep the
     // user's input waiting: a key or click handled in here would act before
     // the key that is running, and "1" "2" typed quickly would show "21".

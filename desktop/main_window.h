@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -35,13 +36,14 @@ class Varnek : public QWidget, public KeypadHost {
 
 public:
     // Files beside the program (tape log, click sound, settings) are looked
-    // for in programFolder; tests give a temporary folder. The window is
+    // for in programFolder; tests give a temporary folder. Without a folder
+    // the calculator runs without its tape and its settings. The window is
     // loaded (Form_Load) when this returns, and not yet shown.
-    explicit Varnek(const QString& programFolder = varnek::programFolder(),
+    explicit Varnek(std::optional<std::string> programFolder = varnek::programFolder(),
                     QWidget* parent = nullptr);
     ~Varnek() override;
 
-    const QString& programFolder() const { return programFolder_; }
+    const std::optional<std::string>& programFolder() const { return programFolder_; }
     const KeypadEngine& engine() const { return engine_; }
     const ClickSound& clickSound() const { return clickSound_; }
 
@@ -109,8 +111,9 @@ private:
     // The outer size is set in twips; the client size is what is left after
     // the window manager's frame, known only once the window is shown.
     void applyOuterSize();
-    // The settings file beside the program, named for the profile calls.
-    std::string settingsFile() const;
+    // A file beside the program; nothing when the folder is unknown.
+    std::optional<std::string> besideProgram(const char* fileName) const;
+    void openTape();
     // The window's outer height and width, top and left in twips, as the
     // window reports them: its frame on the pixel grid, 15 twips a pixel.
     float outerHeightTwips() const;
@@ -135,7 +138,7 @@ private:
     void popUpTrayMenu();
     void quitProgram();
 
-    QString programFolder_;
+    std::optional<std::string> programFolder_;
     TapeLog tape_;
     KeypadEngine engine_;
     ClickSound clickSound_;

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,7 +181,7 @@ bool benchmarkKeys(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QTemporaryDir folder;
-    varnek::Varnek window(folder.path());
+    varnek::Varnek window(QFile::encodeName(folder.path()).toStdString());
     window.SonActif = 0;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))

@@ -85,12 +85,12 @@ TEST(ClickSound, RecoversWhenABrokenFileIsMended) {
         broken.write(QByteArray("RIFF\x24\0\0\0WAVE", 12) + QByteArray(64, 'x'));
     }
     ClickSound sound;
-    sound.play(path);
+    sound.play(QFile::encodeName(path).toStdString());
     ASSERT_TRUE(waitForStatus(sound, QSoundEffect::Error));
 
     QFile::remove(path);
     ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEK_CLICK_SOUND_FILE), path));
-    sound.play(path);
+    sound.play(QFile::encodeName(path).toStdString());
     EXPECT_TRUE(waitForStatus(sound, QSoundEffect::Ready));
 }
 

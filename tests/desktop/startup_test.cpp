@@ -39,7 +39,9 @@ protected:
         return varnek::readProfileString(ini(), section, key);
     }
 
-    void load() { window = std::make_unique<Varnek>(folder.path()); }
+    void load() {
+        window = std::make_unique<Varnek>(QFile::encodeName(folder.path()).toStdString());
+    }
     void unload() { window.reset(); }
 
     QTemporaryDir folder;
@@ -179,6 +181,29 @@ TEST_F(StartupTest, ATapeThatCannotBeOpenedIsReportedOnce) {
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList({"Varnek.ini", "Varnek.log"}));
     EXPECT_TRUE(QDir(folder.filePath("Varnek.log")).isEmpty());
+}
+
+// Without a known folder there is no tape and no settings file: the window
+// is centred with the sound on, nothing is written in the working folder,
+// and the user is told once.
+TEST_F(StartupTest, WithoutAProgramFolderNothingIsReadOrWritten) {
+    writeIni("[Calculatrice]\nSon=Non\n");
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    testing::internal::CaptureStderr();
+    window = std::make_unique<Varnek>(std::nullopt);
+    EXPECT_EQ(window->SonActif, -1);
+    EXPECT_EQ(window->pos(), QPoint(364, 51));
+    window->Btn_Click(2);
+    unload();
+    const std::string said = testing::internal::GetCapturedStderr();
+    QDir::setCurrent(workingFolder);
+    EXPECT_EQ(said.find("dossier du programme introuvable"),
+              said.rfind("dossier du programme introuvable"));
+    EXPECT_NE(said.find("dossier du programme introuvable"), std::string::npos) << said;
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList({"Varnek.ini"}));
+    EXPECT_EQ(iniText(), "[Calculatrice]\nSon=Non\n");
 }
 
 TEST_F(StartupTest, AReadOnlyTapeIsReportedOnce) {

@@ -34,7 +34,7 @@ void WindowTest::writeClickSound(const QByteArray& bytes) {
 
 void WindowTest::openWindow() {
     window.reset();
-    window = std::make_unique<Varnek>(folder.path());
+    window = std::make_unique<Varnek>(QFile::encodeName(folder.path()).toStdString());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();

@@ -106,7 +106,7 @@ Desktop::Desktop(DesktopOptions options) {
         return;
     }
     scratch_ = pattern;
-    programFolder_ = scratch_ / "program";
+    programFolder_ = scratch_ / options.programFolderName;
     if (!prepareProgramFolder() || !startX(options) || !startWindowManager())
         return;
     if (options.trayHost && !startTrayHost())

@@ -41,6 +41,8 @@ struct DesktopOptions {
     bool audio = false;
     int screenWidth = 1024;
     int screenHeight = 768;
+    // The program folder's name, as bytes: it need not be valid UTF-8.
+    std::string programFolderName = "program";
 };
 
 struct CommandResult {

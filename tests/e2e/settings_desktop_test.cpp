@@ -83,5 +83,21 @@ TEST_F(SettingsOnDesktop, FrenchUserGetsTheCommaAndTwoRunsShareTheTape) {
     closeWithAltF4(window);
 }
 
+// A folder whose name is no valid UTF-8 (a Latin-1 "café") still holds the
+// tape and the settings; nothing lands anywhere else.
+TEST(ProgramFolderOnDesktop, ANameThatIsNoUtf8StillHoldsTheFiles) {
+    Desktop desktop({.programFolderName = "caf\xE9"});
+    ASSERT_TRUE(desktop.ok()) << desktop.error();
+    desktop.startProgram({"LC_ALL=C.UTF-8"});
+    const std::string window = desktop.waitForWindow();
+    ASSERT_FALSE(window.empty()) << "no Varnek window";
+    ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", window}));
+    ASSERT_TRUE(desktop.xdotool({"type", "--delay", "20", "2+3="}));
+    EXPECT_EQ(desktop.waitForTapeLines(5), Lines({"2", "+", "3", "=", "5"}));
+    ASSERT_TRUE(desktop.xdotool({"key", "alt+F4"}));
+    EXPECT_EQ(desktop.waitForProgramExit(), 0);
+    EXPECT_EQ(desktop.settingsByConfigparser(), "Oui 765 5460\n");
+}
+
 } // namespace
 } // namespace varnek::e2e

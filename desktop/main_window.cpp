@@ -216,13 +216,28 @@ void Varnek::Form_Load() {
 // Without its tape the calculator still computes; the user is told once.
 void Varnek::openTape() {
     const std::optional<std::string> tape = besideProgram("Varnek.log");
-    if (!tape || tape_.open(*tape))
+    if (!tape)
         return;
+    const TapeOpening opening = tape_.open(*tape);
     const int error = errno;
+    const char* why = nullptr;
+    switch (opening) {
+    case TapeOpening::Opened:
+        return;
+    case TapeOpening::Failed:
+        why = std::strerror(error);
+        break;
+    case TapeOpening::NotRegular:
+        why = "ce n'est pas un fichier ordinaire";
+        break;
+    case TapeOpening::RefusedLink:
+        why = "lien refusé : il n'est pas à vous ou ne mène à aucun fichier";
+        break;
+    }
     std::fprintf(stderr,
                  "Varnek : impossible d'ouvrir la bande %s (%s) ; la calculatrice "
                  "continue sans bande.\n",
-                 tape->c_str(), std::strerror(error));
+                 tape->c_str(), why);
 }
 
 void Varnek::Form_Unload(std::int16_t& Cancel) {

@@ -344,7 +344,7 @@ TEST_F(Calculator, BlankSeparatorIsUsedLikeAnyOther) {
 }
 
 TEST_F(Calculator, UnwritableTapeDoesNotStopTheKey) {
-    ASSERT_TRUE(tape_.open("/dev/full"));
+    tape_.close(); // every line now fails, as on a full disk
     press("5+3=");
     EXPECT_EQ(aff(), "8");
     EXPECT_FALSE(host_.errorMark);

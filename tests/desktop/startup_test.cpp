@@ -19,11 +19,31 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using varnek::Varnek;
+
+void writeFileIn(const QString& path, const char* bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+std::string bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// Every name in a folder, FIFOs and dangling links included, sorted.
+std::string namesIn(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System, QDir::Name)
+        .join(' ')
+        .toStdString();
+}
 
 class StartupTest : public testing::Test {
 protected:
@@ -163,12 +183,31 @@ TEST_F(StartupTest, TwoRunsAppendToOneTape) {
     EXPECT_EQ(tape.readAll(), "1\r\n+\r\n1\r\n+\r\n");
 }
 
-// The calculator works on without its tape, says so once, and writes no
-// tape anywhere else.
-TEST_F(StartupTest, ATapeThatCannotBeOpenedIsReportedOnce) {
-    QDir(folder.path()).mkdir("Varnek.log");
+struct OddTape {
+    const char* name;
+    // Makes Varnek.log in the folder; the links point into elsewhere.
+    void (*make)(const QString& folder, const QString& elsewhere);
+    const char* why; // what the user is told
+};
+void PrintTo(const OddTape& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class OddTapeTest : public StartupTest, public testing::WithParamInterface<OddTape> {};
+
+// Anything but a regular file, or our own link to one, is no tape: the
+// start does not wait on it, the calculator works on without it and says so
+// once, and nothing is written through the name or where it points.
+TEST_P(OddTapeTest, IsATapeThatCannotBeOpenedAndIsReportedOnce) {
+    QTemporaryDir elsewhere;
+    writeFileIn(elsewhere.filePath("target"), "target\r\n");
+    GetParam().make(folder.path(), elsewhere.path());
+    if (IsSkipped() || HasFatalFailure())
+        return;
     testing::internal::CaptureStderr();
+    ::alarm(10); // a start that waits on the tape ends the test here
     load();
+    ::alarm(0);
     window->Btn_Click(2);
     window->Btn_Click(15);
     window->Btn_Click(3);
@@ -178,9 +217,63 @@ TEST_F(StartupTest, ATapeThatCannotBeOpenedIsReportedOnce) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.find("Varnek.log"), said.rfind("Varnek.log")) << said;
     EXPECT_NE(said.find("impossible d'ouvrir la bande"), std::string::npos) << said;
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-              QStringList({"Varnek.ini", "Varnek.log"}));
-    EXPECT_TRUE(QDir(folder.filePath("Varnek.log")).isEmpty());
+    EXPECT_NE(said.find(GetParam().why), std::string::npos) << said;
+    EXPECT_EQ(namesIn(folder.path()), "Varnek.ini Varnek.log");
+    EXPECT_EQ(namesIn(elsewhere.path()), "target");
+    EXPECT_EQ(bytesOf(elsewhere.filePath("target")), "target\r\n");
+}
+
+void linkTape(const QString& folder, const QString& target) {
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                        QFile::encodeName(folder + "/Varnek.log").constData()),
+              0);
+}
+
+const char* const NotAFile = "ce n'est pas un fichier ordinaire";
+const char* const RefusedLink = "lien refusé";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tapes, OddTapeTest,
+    testing::Values(
+        OddTape{"Folder",
+                [](const QString& folder, const QString&) { QDir(folder).mkdir("Varnek.log"); },
+                NotAFile},
+        OddTape{"Fifo",
+                [](const QString& folder, const QString&) {
+                    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/Varnek.log").constData(), 0600),
+                              0);
+                },
+                NotAFile},
+        OddTape{"LinkToADevice",
+                [](const QString& folder, const QString&) { linkTape(folder, "/dev/null"); },
+                NotAFile},
+        OddTape{"DanglingLink",
+                [](const QString& folder, const QString& elsewhere) {
+                    linkTape(folder, elsewhere + "/missing.log");
+                },
+                RefusedLink},
+        // Only root can give a link to another user.
+        OddTape{"AnotherUsersLink",
+                [](const QString& folder, const QString& elsewhere) {
+                    if (::geteuid() != 0)
+                        GTEST_SKIP() << "needs root to give a link to another user";
+                    linkTape(folder, elsewhere + "/target");
+                    ASSERT_EQ(::lchown(QFile::encodeName(folder + "/Varnek.log").constData(), 65534,
+                                       65534),
+                              0);
+                },
+                RefusedLink}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Our own link to a file is followed: the tape is the file it leads to.
+TEST_F(StartupTest, OurOwnLinkToAFileIsTheTape) {
+    QTemporaryDir elsewhere;
+    writeFileIn(elsewhere.filePath("tape.log"), "earlier\r\n");
+    linkTape(folder.path(), elsewhere.filePath("tape.log"));
+    load();
+    window->Btn_Click(19);
+    unload();
+    EXPECT_EQ(bytesOf(elsewhere.filePath("tape.log")), "earlier\r\n0\r\n");
 }
 
 // Without a known folder there is no tape and no settings file: the window

@@ -88,6 +88,9 @@ public:
     // Whether the window is minimized, as the window-state handlers test it
     // (window_states.cpp).
     bool windowMinimized() const { return minimized_; }
+    // Unloads the window once, whichever way the program ends. It touches
+    // nothing of the display, so it may run when the display is gone.
+    void unload();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,8 +109,6 @@ private:
     void createControls();
     void createTrayMenu();
     void setTabOrder();
-    // Unloads the window once, whichever way the program ends.
-    void unload();
     // The outer size is set in twips; the client size is what is left after
     // the window manager's frame, known only once the window is shown.
     void applyOuterSize();

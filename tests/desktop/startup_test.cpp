@@ -6,6 +6,7 @@
 #include "core/profile.h"
 #include "desktop/main_window.h"
 #include "desktop/termination_signals.h"
+#include "desktop/unload_at_exit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,8 +19,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -327,12 +330,18 @@ void processEventsUntil(const std::function<bool()>& done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-void endBySignal(Varnek& window, int signal) {
+void restoreTerminationSignals() {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, SIG_DFL);
+}
+
+// The signals, raised one right after the other.
+void endBySignals(Varnek& window, std::initializer_list<int> sent) {
     varnek::closeOnTerminationSignals(window);
-    std::raise(signal);
+    for (int signal : sent)
+        std::raise(signal);
     processEventsUntil([&] { return !window.isVisible(); });
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    restoreTerminationSignals();
 }
 
 class EndingTest : public StartupTest, public testing::WithParamInterface<Ending> {};
@@ -363,8 +372,67 @@ INSTANTIATE_TEST_SUITE_P(
                                QCoreApplication::exec();
                                window.hide(); // the loop's end hides nothing itself
                            }},
-                    Ending{"Sigterm", [](Varnek& window) { endBySignal(window, SIGTERM); }},
-                    Ending{"Sigint", [](Varnek& window) { endBySignal(window, SIGINT); }}),
+                    Ending{"Sigterm", [](Varnek& window) { endBySignals(window, {SIGTERM}); }},
+                    Ending{"Sigint", [](Varnek& window) { endBySignals(window, {SIGINT}); }},
+                    Ending{"Sighup", [](Varnek& window) { endBySignals(window, {SIGHUP}); }},
+                    Ending{"SighupRightAfterSigterm",
+                           [](Varnek& window) {
+                               endBySignals(window, {SIGTERM, SIGHUP});
+                           }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Started with hang-ups ignored (nohup), the program keeps ignoring them.
+TEST_F(StartupTest, AnIgnoredHangUpStaysIgnored) {
+    load();
+    window->show();
+    std::signal(SIGHUP, SIG_IGN);
+    varnek::closeOnTerminationSignals(*window);
+    std::raise(SIGHUP);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(entry("Calculatrice", "Son"), "");
+    restoreTerminationSignals();
+}
+
+// exit() with the window still loaded, as Qt ends the program when the
+// display connection breaks, unloads it first; it unloads nothing twice and
+// finds no window that is gone. Each case runs in a child process of its
+// own, which exits with code 1.
+struct ExitCase {
+    const char* name;
+    void (*beforeExit)(std::unique_ptr<Varnek>& window);
+    const char* sonAfterExit; // "" when the exit wrote nothing
+};
+void PrintTo(const ExitCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ExitTest : public StartupTest, public testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitTest, UnloadsTheWindowOnce) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        load();
+        window->SonActif = 0;
+        varnek::unloadAtExit(*window);
+        GetParam().beforeExit(window);
+        std::remove(ini().c_str());
+        std::exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "child status " << status;
+    EXPECT_EQ(entry("Calculatrice", "Son"), GetParam().sonAfterExit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, ExitTest,
+    testing::Values(
+        ExitCase{"WindowLoaded", [](std::unique_ptr<Varnek>&) {}, "Non"},
+        ExitCase{"WindowUnloaded", [](std::unique_ptr<Varnek>& window) { window->close(); }, ""},
+        ExitCase{"WindowGone", [](std::unique_ptr<Varnek>& window) { window.reset(); }, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

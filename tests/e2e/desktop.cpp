@@ -41,6 +41,13 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
+    // Whatever the test was started with (nohup, a shell's background job),
+    // each program starts with the signals as a desktop gives them.
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     dup2(outputFd >= 0 ? outputFd : null, STDOUT_FILENO);
@@ -298,6 +305,14 @@ int Desktop::waitForProgramExit(std::chrono::milliseconds timeout) {
 
 void Desktop::stopProgram() {
     stopProcess(program_);
+}
+
+void Desktop::killXServer() {
+    if (xServer_ <= 0)
+        return;
+    kill(xServer_, SIGKILL);
+    waitUntil(xServer_, Clock::now() + 3s);
+    xServer_ = -1;
 }
 
 std::string Desktop::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) {

@@ -86,6 +86,10 @@ public:
     // SIGTERM, then SIGKILL when it does not end within a few seconds.
     void stopProgram();
 
+    // Kills the X server under whatever runs on it, as when a session's
+    // display goes away; the window manager and the tray host end with it.
+    void killXServer();
+
     // Starts any other program on this desktop, in the background; stop it
     // with stopProcess (the destructor does not know of it).
     pid_t startProcess(const std::vector<std::string>& argv,

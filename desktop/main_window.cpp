@@ -231,7 +231,7 @@ void Varnek::openTape() {
         why = "ce n'est pas un fichier ordinaire";
         break;
     case TapeOpening::RefusedLink:
-        why = "lien refusé : il n'est pas à vous ou ne mène à aucun fichier";
+        why = "lien refusé : il n'appartient pas à l'utilisateur ou ne mène à aucun fichier";
         break;
     }
     std::fprintf(stderr,

@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include "core/beside_file.h"
 #include "core/number_text.h"
 #include "core/profile.h"
 #include "core/utf8.h"
@@ -127,9 +128,17 @@ std::optional<float> readStoredCoordinate(const std::string& iniPath, const std:
 
 void writeSettings(const std::string& iniPath, std::int16_t sonActif, std::int16_t posHaut,
                    std::int16_t posGauche) {
-    writeProfileString(iniPath, kSectionSound, kKeySound, sonActif != 0 ? "Oui" : "Non");
-    writeProfileString(iniPath, kSectionPosition, "top", positionText(posHaut));
-    writeProfileString(iniPath, kSectionPosition, "left", positionText(posGauche));
+    writeProfileStrings(iniPath, {{kSectionSound, kKeySound, sonActif != 0 ? "Oui" : "Non"},
+                                  {kSectionPosition, "top", positionText(posHaut)},
+                                  {kSectionPosition, "left", positionText(posGauche)}});
+}
+
+std::string settingsFileNotice(const std::string& iniPath) {
+    if (checkBesideFile(iniPath).kind != BesideFileKind::RefusedLink)
+        return {};
+    return "Varnek : le lien " + iniPath +
+           " n'est pas suivi (il n'est pas à vous ou ne mène à aucun fichier) ; la calculatrice "
+           "continue sans lire ni enregistrer ses réglages.\n";
 }
 
 } // namespace varnek

@@ -35,8 +35,15 @@ float clampToPositionRange(float twips);
 std::int16_t readSonActif(const std::string& iniPath);
 std::optional<float> readStoredCoordinate(const std::string& iniPath, const std::string& key,
                                           char16_t sepDecimal);
+// The three entries go to the file in one replace: "Son", "top", "left".
 void writeSettings(const std::string& iniPath, std::int16_t sonActif, std::int16_t posHaut,
                    std::int16_t posGauche);
+
+// What Form_Load tells the user, once, on standard error: that Varnek.ini is
+// a link the program won't follow (another user's, or one that leads
+// nowhere), so the settings are neither read from it nor saved through it.
+// Empty when there is nothing to tell.
+std::string settingsFileNotice(const std::string& iniPath);
 
 } // namespace varnek
 

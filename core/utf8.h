@@ -11,6 +11,10 @@ namespace varnek {
 // no character and becomes U+FFFD.
 std::string toUtf8(std::u16string_view text);
 
+// Appends the UTF-8 form of one code point up to U+10FFFF; a surrogate
+// code point takes the three bytes that its number would.
+void appendUtf8(char32_t c, std::string& bytes);
+
 } // namespace varnek
 
 #endif

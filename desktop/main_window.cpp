@@ -196,6 +196,8 @@ void Varnek::Form_Load() {
         std::fprintf(stderr, "Varnek : dossier du programme introuvable ; la calculatrice "
                              "continue sans bande ni réglages.\n");
     const std::optional<std::string> ini = besideProgram("Varnek.ini");
+    if (const std::string notice = ini ? settingsFileNotice(*ini) : ""; !notice.empty())
+        std::fputs(notice.c_str(), stderr);
     SonActif = ini ? readSonActif(*ini) : std::int16_t{-1};
 
     // Each coordinate by itself: the stored number where there is one, held

@@ -100,8 +100,8 @@ TEST_F(StartupTest, StoredSettingsAreUsedAndWrittenBackWithTheUsersLines) {
     window->SonActif = -1; // Ctrl+S while it ran
     window->PosHaut = 30;  // moved, as position tracking records it
     unload();
-    EXPECT_EQ(iniText(), "; my own note\n\n\n[Calculatrice]\nSon=Oui\n\n\n[Position]\ntop=30\n"
-                         "left=-150\n\n\n[Mine]\nkeep=1\n");
+    EXPECT_EQ(iniText(), "; my own note\n[Calculatrice]\nSon=Oui\n[Position]\ntop=30\nleft=-150\n"
+                         "[Mine]\nkeep=1\n");
 }
 
 struct StoredTop {
@@ -277,6 +277,25 @@ TEST_F(StartupTest, OurOwnLinkToAFileIsTheTape) {
     window->Btn_Click(19);
     unload();
     EXPECT_EQ(bytesOf(elsewhere.filePath("tape.log")), "earlier\r\n0\r\n");
+}
+
+// A Varnek.ini link that leads nowhere is not followed: the defaults, no
+// file made through it or in its place, and the user told once.
+TEST_F(StartupTest, ASettingsLinkThatIsNotFollowedIsReportedOnce) {
+    ASSERT_EQ(::symlink("nowhere.ini", ini().c_str()), 0);
+    testing::internal::CaptureStderr();
+    load();
+    EXPECT_EQ(window->SonActif, -1);
+    EXPECT_EQ(window->pos(), QPoint(364, 51));
+    unload();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Varnek : le lien " + ini() + " n'est pas suivi"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("n'est pas suivi"), said.rfind("n'est pas suivi")) << said;
+    EXPECT_EQ(QFile::symLinkTarget(QString::fromStdString(ini())), folder.filePath("nowhere.ini"));
+    EXPECT_FALSE(QFile::exists(folder.filePath("nowhere.ini")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+              QStringList({"Varnek.ini", "Varnek.log"}));
 }
 
 // Without a known folder there is no tape and no settings file: the window

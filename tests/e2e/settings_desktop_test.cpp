@@ -54,7 +54,9 @@ TEST_F(SettingsOnDesktop, OpensAtTheStoredPlaceAndAltF4SavesIt) {
     EXPECT_EQ(framePosition(window), std::make_pair(200, 100));
     closeWithAltF4(window);
     EXPECT_EQ(desktop.settingsByConfigparser(), "Non 1500 3000\n");
-    EXPECT_NE(desktop.readProgramFile("Varnek.ini").find("; placed by hand\n"), std::string::npos);
+    EXPECT_EQ(desktop.readProgramFile("Varnek.ini"),
+              "; placed by hand\r\n[Calculatrice]\r\nSon=Non\r\n[Position]\r\ntop=1500\r\n"
+              "left=3000\r\n");
 }
 
 // No file on a 1024 x 768 screen: the centring gives 760 twips down and

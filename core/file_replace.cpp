@@ -8,7 +8,11 @@
 namespace varnek {
 namespace {
 
-constexpr std::size_t kRandomPartLength = 6; // the XXXXXX of mkstemp
+// A new file is named path + ".tmp-" and six letters or digits (mkstemp's
+// XXXXXX). The telling part keeps the cleaning from ever taking a user's own
+// "Varnek.ini.backup" for one of ours.
+constexpr std::string_view kTemporaryInfix = ".tmp-";
+constexpr std::size_t kRandomPartLength = 6;
 
 class FileDescriptor {
 public:
@@ -55,10 +59,11 @@ bool isLetterOrDigit(char c) {
 }
 
 bool isLeftOverName(std::string_view name, std::string_view fileName) {
-    if (name.size() != fileName.size() + 1 + kRandomPartLength ||
-        name.substr(0, fileName.size()) != fileName || name[fileName.size()] != '.')
+    const std::size_t prefix = fileName.size() + kTemporaryInfix.size();
+    if (name.size() != prefix + kRandomPartLength || name.substr(0, fileName.size()) != fileName ||
+        name.substr(fileName.size(), kTemporaryInfix.size()) != kTemporaryInfix)
         return false;
-    for (char c : name.substr(fileName.size() + 1)) {
+    for (char c : name.substr(prefix)) {
         if (!isLetterOrDigit(c))
             return false;
     }
@@ -89,7 +94,8 @@ void removeLeftOvers(const std::string& path) {
 
 void replaceFile(const std::string& path, std::string_view text, const struct stat* old) {
     removeLeftOvers(path);
-    std::string temporary = path + "." + std::string(kRandomPartLength, 'X');
+    std::string temporary =
+        path + std::string(kTemporaryInfix) + std::string(kRandomPartLength, 'X');
     FileDescriptor file(::mkstemp(temporary.data()));
     if (file.get() < 0)
         return;

@@ -8,8 +8,8 @@
 namespace varnek {
 
 // Replaces the file at path by one that holds text, whole or not at all: the
-// text goes to a new file beside it, named path + ".XXXXXX" (six letters or
-// digits), which is renamed over path once it is written and flushed. The
+// text goes to a new file beside it, named path + ".tmp-XXXXXX" (six letters
+// or digits), which is renamed over path once it is written and flushed. The
 // new file takes the old one's mode and owner where there is an old one
 // (old), the default mode for new files otherwise. A replace cut short by a
 // kill leaves its new file behind; each replace first removes those that

@@ -323,24 +323,35 @@ TEST_F(ProfileTest, ReadOnlyFolderTakesNoNewFile) {
 
 // A save killed half-way leaves its temporary file beside the settings file;
 // the next save removes those, and nothing else: regular files of the
-// running user named Varnek.ini and six letters or digits.
+// running user named Varnek.ini.tmp- and six letters or digits. A user's
+// own Varnek.ini.backup is not one of them.
 TEST_F(ProfileTest, TheNextSaveRemovesWhatKilledSavesLeft) {
-    for (const char* name : {"Varnek.ini.AbC123", "Varnek.ini.x9Y8z7", "Varnek.ini.000000"})
+    for (const char* name :
+         {"Varnek.ini.tmp-AbC123", "Varnek.ini.tmp-x9Y8z7", "Varnek.ini.tmp-000000"})
         writeFile(folder.file(name), "[Posi");
-    std::set<std::string> kept = {"Varnek.ini",        "Varnek.ini.abc12",  "Varnek.ini.abc1234",
-                                  "Varnek.ini.ab-123", "Varnek.ini~",       "Other.ini.AbC123",
-                                  "varnek.ini.AbC123", "Varnek.log.AbC123", "Varnek.ini.Lnk123",
-                                  "Varnek.ini.Dir123", "kept.txt"};
+    std::set<std::string> kept = {"Varnek.ini",
+                                  "Varnek.ini.backup",
+                                  "Varnek.ini.AbC123",
+                                  "Varnek.ini.tmp-abc12",
+                                  "Varnek.ini.tmp-abc1234",
+                                  "Varnek.ini.tmp-ab-123",
+                                  "Varnek.ini~",
+                                  "Other.ini.tmp-AbC123",
+                                  "varnek.ini.tmp-AbC123",
+                                  "Varnek.log.tmp-AbC123",
+                                  "Varnek.ini.tmp-Lnk123",
+                                  "Varnek.ini.tmp-Dir123",
+                                  "kept.txt"};
     for (const std::string& name : kept) {
-        if (name != "Varnek.ini.Lnk123" && name != "Varnek.ini.Dir123")
+        if (name != "Varnek.ini.tmp-Lnk123" && name != "Varnek.ini.tmp-Dir123")
             writeFile(folder.file(name), "mine");
     }
-    fs::create_symlink("kept.txt", folder.file("Varnek.ini.Lnk123"));
-    fs::create_directory(folder.file("Varnek.ini.Dir123"));
+    fs::create_symlink("kept.txt", folder.file("Varnek.ini.tmp-Lnk123"));
+    fs::create_directory(folder.file("Varnek.ini.tmp-Dir123"));
     if (::geteuid() == 0) {
-        kept.insert("Varnek.ini.Nob123");
-        writeFile(folder.file("Varnek.ini.Nob123"), "another user's");
-        ASSERT_EQ(::chown(folder.file("Varnek.ini.Nob123").c_str(), 65534, 65534), 0);
+        kept.insert("Varnek.ini.tmp-Nob123");
+        writeFile(folder.file("Varnek.ini.tmp-Nob123"), "another user's");
+        ASSERT_EQ(::chown(folder.file("Varnek.ini.tmp-Nob123").c_str(), 65534, 65534), 0);
     }
     writeProfileString(ini, "Position", "top", "1");
     std::string expected;

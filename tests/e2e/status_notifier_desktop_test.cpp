@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
-#include <thread>
 
 namespace varnek::e2e {
 namespace {

@@ -2,6 +2,9 @@
 
 #include "assets/picture.h"
 
+#include <QApplication>
+#include <QMenu>
+
 namespace varnek {
 
 Tray::Tray(QObject* parent) : QObject(parent), icon_(this) {
@@ -14,13 +17,14 @@ void Tray::ShowIcon() {
     icon_.show();
 }
 
+void Tray::setMenu(QMenu* menu) {
+    icon_.setContextMenu(menu);
+}
+
 bool Tray::isAvailable() const {
     return assumedAvailable_.value_or(QSystemTrayIcon::isSystemTrayAvailable());
 }
 
-// On X11 a double click on the icon arrives as Trigger for its first press
-// and DoubleClick for its second. DoubleClick is dropped, so a double click
-// toggles the window once instead of hiding it and bringing it straight back.
 std::optional<qint32> Tray::notifyValue(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
@@ -36,8 +40,28 @@ std::optional<qint32> Tray::notifyValue(QSystemTrayIcon::ActivationReason reason
 }
 
 void Tray::iconActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (isSecondClick(reason))
+        return;
     if (const auto value = notifyValue(reason))
         emit Notify(*value);
+}
+
+// A double click on the icon toggles the window once, not hiding it and
+// bringing it straight back. An XEmbed tray reports it as Trigger for the
+// first press and DoubleClick for the second; a StatusNotifierItem host
+// (Xfce, Plasma) as two activations, both Trigger. So a Trigger within the
+// double-click interval of a first click is its second click too. As on
+// X11, the click after a double click, or after another button, is a first
+// click again.
+bool Tray::isSecondClick(QSystemTrayIcon::ActivationReason reason) {
+    const bool second = reason == QSystemTrayIcon::DoubleClick ||
+                        (reason == QSystemTrayIcon::Trigger && sinceFirstClick_.isValid() &&
+                         !sinceFirstClick_.hasExpired(QApplication::doubleClickInterval()));
+    if (reason == QSystemTrayIcon::Trigger && !second)
+        sinceFirstClick_.start();
+    else
+        sinceFirstClick_.invalidate();
+    return second;
 }
 
 } // namespace varnek

@@ -22,6 +22,7 @@ namespace varnek {
 
 void Varnek::createTray() {
     Tray1 = new Tray(this);
+    Tray1->setMenu(mnTray);
     connect(Tray1, &Tray::Notify, this, &Varnek::Tray1_Notify);
 }
 
@@ -153,7 +154,9 @@ void Varnek::showWindow() {
 }
 
 // The menu waits at the mouse pointer in a nested event loop; the chosen
-// item runs mTray_Click. A second request while it is open is dropped.
+// item runs mTray_Click. A request while it is open is dropped: a second
+// one, or the right click on an XEmbed tray icon, for which the tray has
+// already popped the menu up.
 void Varnek::popUpTrayMenu() {
     if (mnTray->isVisible())
         return;

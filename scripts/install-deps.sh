@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-base-private-dev qt6-multimedia-dev libqt6multimedia6
     fonts-liberation fonts-dejavu-core
     xvfb openbox trayer xdotool x11-utils imagemagick libxcb1-dev
+    xfce4-panel xfconf dbus-daemon systemd
     pulseaudio pulseaudio-utils sox
     binutils-mingw-w64-x86-64 locales python3
 )

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -91,14 +91,120 @@ std::string readWhole(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+// The first line a server writes to fd, without its newline; empty when
+// none comes in time.
+std::string readFirstLine(int fd, std::chrono::milliseconds timeout) {
+    std::string line;
+    pollfd wait{fd, POLLIN, 0};
+    const auto deadline = Clock::now() + timeout;
+    char c = 0;
+    while (Clock::now() < deadline && poll(&wait, 1, 100) >= 0) {
+        if (!(wait.revents & (POLLIN | POLLHUP)))
+            continue;
+        if (read(fd, &c, 1) != 1 || c == '\n')
+            break;
+        line += c;
+    }
+    return line;
+}
+
+// The running processes whose parent is parent.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // "pid (name) state ppid ...", where the name may hold anything. A
+        // process that ends meanwhile fails the read, and is no child.
+        char buffer[512] = {};
+        const int fd = open((entry.path() / "stat").c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+        close(fd);
+        if (got <= 0)
+            continue;
+        const std::string stat(buffer, static_cast<std::size_t>(got));
+        const auto nameEnd = stat.rfind(')');
+        char state = 0;
+        int ppid = 0;
+        if (nameEnd != std::string::npos &&
+            std::sscanf(stat.c_str() + nameEnd + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            children.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return children;
+}
+
+// A session bus that starts no service on demand: every process on it is
+// one the harness started itself.
+std::string sessionBusConfig(const std::filesystem::path& socketFolder) {
+    return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n"
+           "  <type>session</type>\n"
+           "  <listen>unix:dir=" +
+           socketFolder.string() +
+           "</listen>\n"
+           "  <auth>EXTERNAL</auth>\n"
+           "  <policy context=\"default\">\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n"
+           "    <allow own=\"*\"/>\n"
+           "  </policy>\n"
+           "</busconfig>\n";
+}
+
+// One panel along the bottom of the screen: the systray first, so the
+// icons sit at its left end, then the tasklist.
+const char* const PanelChannel = R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="size" type="uint" value="28"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+    <property name="plugin-2" type="string" value="tasklist"/>
+  </property>
+</channel>
+)";
+
+// xfconfd is no command: it lives in the architecture's own library folder.
+std::string xfconfDaemon() {
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", failed)) {
+        const std::filesystem::path candidate = entry.path() / "xfce4" / "xfconf" / "xfconfd";
+        if (std::filesystem::exists(candidate, failed))
+            return candidate.string();
+    }
+    return "xfconfd";
+}
+
+// Drops the variable name from "NAME=value" entries.
+void removeVariable(std::vector<std::string>& env, const std::string& name) {
+    const std::string prefix = name + "=";
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }),
+              env.end());
+}
+
 // "NAME=value" entries: those of base, with extra ones added or replacing.
 std::vector<std::string> mergeEnvironment(std::vector<std::string> base,
                                           const std::vector<std::string>& extra) {
     for (const std::string& entry : extra) {
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        base.erase(std::remove_if(base.begin(), base.end(),
-                                  [&](const std::string& e) { return e.rfind(name, 0) == 0; }),
-                   base.end());
+        removeVariable(base, entry.substr(0, entry.find('=')));
         base.push_back(entry);
     }
     return base;
@@ -118,6 +224,8 @@ Desktop::Desktop(DesktopOptions options) {
         return;
     if (options.trayHost && !startTrayHost())
         return;
+    if (options.statusNotifierHost && !startStatusNotifierHost())
+        return;
     if (options.audio)
         startAudio();
 }
@@ -127,6 +235,7 @@ Desktop::~Desktop() {
     stopProcess(recorder_);
     stopProcess(audioServer_);
     stopProcess(trayHost_);
+    stopStatusNotifierHost();
     stopProcess(windowManager_);
     stopProcess(xServer_);
     std::error_code ignored;
@@ -168,17 +277,7 @@ bool Desktop::startX(const DesktopOptions& options) {
                       "-nolisten", "tcp", "-noreset"},
                      environment(), -1, (scratch_ / "xvfb.log").string(), displayPipe[1]);
     close(displayPipe[1]);
-    std::string number;
-    pollfd wait{displayPipe[0], POLLIN, 0};
-    const auto deadline = Clock::now() + 10s;
-    char c = 0;
-    while (Clock::now() < deadline && poll(&wait, 1, 100) >= 0) {
-        if (!(wait.revents & (POLLIN | POLLHUP)))
-            continue;
-        if (read(displayPipe[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
-    }
+    const std::string number = readFirstLine(displayPipe[0], 10s);
     close(displayPipe[0]);
     if (number.empty()) {
         error_ = "Xvfb did not start";
@@ -225,6 +324,82 @@ bool Desktop::startTrayHost() {
     return false;
 }
 
+bool Desktop::startSessionBus() {
+    const std::filesystem::path folder = scratch_ / "bus";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path config = folder / "session.conf";
+    std::ofstream(config) << sessionBusConfig(folder);
+    int addressPipe[2];
+    if (pipe(addressPipe) != 0) {
+        error_ = "no pipe for dbus-daemon";
+        return false;
+    }
+    busDaemon_ = spawn({"dbus-daemon", "--nofork", "--config-file=" + config.string(),
+                        "--print-address=" + std::to_string(addressPipe[1])},
+                       environment(), -1, (scratch_ / "dbus.log").string(), addressPipe[1]);
+    close(addressPipe[1]);
+    sessionBus_ = readFirstLine(addressPipe[0], 10s);
+    close(addressPipe[0]);
+    if (sessionBus_.empty())
+        error_ = "dbus-daemon did not start";
+    return !sessionBus_.empty();
+}
+
+bool Desktop::startStatusNotifierHost() {
+    if (!startSessionBus())
+        return false;
+    // The panel runs its plugins in processes of their own. Made their
+    // subreaper, this process gets any the panel leaves behind, and can
+    // stop them by their PID.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const std::filesystem::path home = scratch_ / "xfce";
+    const std::filesystem::path channels = home / "config/xfce4/xfconf/xfce-perchannel-xml";
+    std::filesystem::create_directories(channels);
+    std::ofstream(channels / "xfce4-panel.xml") << PanelChannel;
+    // Its own home and settings, no accessibility bus, no dconf, no gvfs.
+    const std::vector<std::string> env = environment(
+        {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+         "XDG_CACHE_HOME=" + (home / "cache").string(), "XDG_DATA_HOME=" + (home / "data").string(),
+         "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory", "GIO_USE_VFS=local"});
+    const auto onBus = [this](const std::string& name) {
+        return run({"busctl", "--user", "status", name}).exitCode == 0;
+    };
+    panelSettings_ = spawn({xfconfDaemon()}, env, -1, (scratch_ / "xfconfd.log").string());
+    if (!waitFor([&] { return onBus("org.xfce.Xfconf"); }, 10s)) {
+        error_ = "xfconfd did not start";
+        return false;
+    }
+    panel_ = spawn({"xfce4-panel", "--sm-client-disable"}, env, -1,
+                   (scratch_ / "xfce4-panel.log").string());
+    // Qt offers its icon as a StatusNotifierItem only once a host has
+    // registered with the watcher; before, it takes the XEmbed tray.
+    const bool ready = waitFor(
+        [this] {
+            return run({"busctl", "--user", "get-property", "org.kde.StatusNotifierWatcher",
+                        "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                        "IsStatusNotifierHostRegistered"})
+                       .output == "b true\n";
+        },
+        10s);
+    if (!ready)
+        error_ = "xfce4-panel registered no StatusNotifier host: " +
+                 readWhole(scratch_ / "xfce4-panel.log");
+    return ready;
+}
+
+// The panel ends its plugins as it quits. Those still running then are this
+// process's own children and are stopped too; one that is not was already
+// reaped by the panel, and its PID is no longer theirs.
+void Desktop::stopStatusNotifierHost() {
+    const std::vector<pid_t> plugins = panel_ > 0 ? childrenOf(panel_) : std::vector<pid_t>{};
+    stopProcess(panel_);
+    for (pid_t plugin : plugins)
+        if (waitpid(plugin, nullptr, WNOHANG) == 0)
+            stopProcess(plugin);
+    stopProcess(panelSettings_);
+    stopProcess(busDaemon_);
+}
+
 bool Desktop::startAudio() {
     const std::filesystem::path runtime = scratch_ / "pulse";
     std::filesystem::create_directories(runtime);
@@ -251,20 +426,20 @@ std::vector<std::string> Desktop::environment(const std::vector<std::string>& ex
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry)
         env.emplace_back(*entry);
+    // Tests of the widgets run offscreen; the program here runs on the
+    // display. The user's own session bus stays out of it too.
+    removeVariable(env, "QT_QPA_PLATFORM");
+    removeVariable(env, "DBUS_SESSION_BUS_ADDRESS");
     std::vector<std::string> ours;
     if (!display_.empty())
         ours.push_back("DISPLAY=" + display_);
     if (!pulseServer_.empty())
         ours.push_back("PULSE_SERVER=" + pulseServer_);
+    if (!sessionBus_.empty())
+        ours.push_back("DBUS_SESSION_BUS_ADDRESS=" + sessionBus_);
     // Tests type "." and read it back; a test wanting another locale says so.
     ours.push_back("LC_ALL=C.UTF-8");
-    // Tests of the widgets run offscreen; the program here runs on the display.
-    env = mergeEnvironment(env, ours);
-    env.erase(
-        std::remove_if(env.begin(), env.end(),
-                       [](const std::string& e) { return e.rfind("QT_QPA_PLATFORM=", 0) == 0; }),
-        env.end());
-    return mergeEnvironment(env, extra);
+    return mergeEnvironment(mergeEnvironment(env, ours), extra);
 }
 
 pid_t Desktop::startProcess(const std::vector<std::string>& argv,
@@ -326,6 +501,51 @@ std::string Desktop::waitForWindow(const std::string& title, std::chrono::millis
         },
         timeout);
     return id;
+}
+
+bool Desktop::shown(const std::string& title) const {
+    return run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).exitCode == 0;
+}
+
+bool Desktop::eventually(const std::function<bool()>& condition,
+                         std::chrono::milliseconds timeout) {
+    return waitFor(condition, timeout);
+}
+
+std::optional<std::pair<int, int>> Desktop::trayIcon() const {
+    // The panel's systray runs in a process of its own (class wrapper-2.0),
+    // whose window is one pixel wide until it holds an icon.
+    const bool onPanel = !sessionBus_.empty();
+    std::istringstream ids(
+        run({"xdotool", "search", "--onlyvisible", "--class", onPanel ? "wrapper-2.0" : "varnek"})
+            .output);
+    for (std::string id; std::getline(ids, id);) {
+        const WindowGeometry at = windowGeometry(id);
+        const bool icon =
+            onPanel
+                ? at.width >= 16 && at.height <= 32 &&
+                      run({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}).output.find("POPUP_MENU") ==
+                          std::string::npos
+                : at.width > 0 && at.width <= 32 && at.height <= 32;
+        if (icon)
+            return std::pair(at.x + at.width / 2, at.y + at.height / 2);
+    }
+    return std::nullopt;
+}
+
+bool Desktop::clickTrayIcon(const std::string& button, int repeat) {
+    const auto icon = trayIcon();
+    if (!icon)
+        return false;
+    waitOutDoubleClick();
+    return xdotool({"mousemove", std::to_string(icon->first), std::to_string(icon->second), "click",
+                    "--repeat", std::to_string(repeat), "--delay", "60", button});
+}
+
+// Qt's double-click interval is 400 ms.
+void Desktop::waitOutDoubleClick() {
+    std::this_thread::sleep_until(lastClick_ + 600ms);
+    lastClick_ = Clock::now();
 }
 
 CommandResult Desktop::run(const std::vector<std::string>& argv,

@@ -14,7 +14,12 @@
 // The constructor starts, each on its own and waited for until ready:
 // - Xvfb on a free display (chosen by Xvfb itself through -displayfd);
 // - openbox as window manager;
-// - with trayHost, trayer as system tray host at the bottom right;
+// - with trayHost, trayer as system tray host at the bottom right, an
+//   XEmbed tray;
+// - with statusNotifierHost, a private session bus, and on it xfce4-panel at
+//   the bottom of the screen with a systray (a StatusNotifierItem host, as
+//   Xfce's) and a tasklist, its settings in a channel file of its own; the
+//   tests reach the bus with `busctl --user` through run();
 // - with audio, a PulseAudio daemon in a private runtime folder whose only
 //   sink is a null sink named "varnek" that never rewinds, so its monitor
 //   records every sound from its first sample;
@@ -22,7 +27,8 @@
 //   clic.wav, so the tape log and the settings file land in it.
 // Every process started is stopped by its PID in the destructor (the
 // program first, with SIGTERM, then the servers), and the temporary folders
-// are removed. Nothing is shared with the user's own desktop or sound.
+// are removed. Nothing is shared with the user's own desktop, session bus or
+// sound: without statusNotifierHost the program sees no session bus at all.
 
 #include <QImage>
 
@@ -31,13 +37,17 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnek::e2e {
 
 struct DesktopOptions {
     bool trayHost = false;
+    bool statusNotifierHost = false;
     bool audio = false;
     int screenWidth = 1024;
     int screenHeight = 768;
@@ -100,8 +110,26 @@ public:
     // Waits for a visible window whose title is exactly title; its id.
     std::string waitForWindow(const std::string& title = "Varnek",
                               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Whether a window whose title is exactly title is on the screen.
+    bool shown(const std::string& title) const;
+    // Polls condition until it holds (true) or the time is up (false).
+    static bool eventually(const std::function<bool()>& condition,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-    // Runs a command on this desktop (DISPLAY, and PULSE_SERVER with audio).
+    // The centre of the program's tray icon on the screen, once it shows:
+    // on trayer the program's own small window, on the panel its systray,
+    // where the program's is the only icon.
+    std::optional<std::pair<int, int>> trayIcon() const;
+    // Clicks the tray icon with button ("1" left, "3" right), repeat times
+    // 60 ms apart.
+    bool clickTrayIcon(const std::string& button, int repeat = 1);
+    // Two clicks on the icon within the double-click interval make a double
+    // click. Waits until the last click (or activation over D-Bus) is far
+    // enough back for the next to be a click of its own, and marks that one.
+    void waitOutDoubleClick();
+
+    // Runs a command on this desktop (DISPLAY, PULSE_SERVER with audio, and
+    // DBUS_SESSION_BUS_ADDRESS with statusNotifierHost).
     CommandResult run(const std::vector<std::string>& argv,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     bool xdotool(const std::vector<std::string>& arguments) const;
@@ -132,6 +160,9 @@ private:
     bool startX(const DesktopOptions& options);
     bool startWindowManager();
     bool startTrayHost();
+    bool startSessionBus();
+    bool startStatusNotifierHost();
+    void stopStatusNotifierHost();
     bool startAudio();
     bool prepareProgramFolder();
     std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const;
@@ -141,9 +172,14 @@ private:
     std::filesystem::path programFolder_;
     std::string display_;
     std::string pulseServer_;
+    std::string sessionBus_; // its address, with statusNotifierHost
+    std::chrono::steady_clock::time_point lastClick_;
     pid_t xServer_ = -1;
     pid_t windowManager_ = -1;
     pid_t trayHost_ = -1;
+    pid_t busDaemon_ = -1;
+    pid_t panelSettings_ = -1; // xfconfd, which serves the panel its channel
+    pid_t panel_ = -1;
     pid_t audioServer_ = -1;
     pid_t recorder_ = -1;
     pid_t program_ = -1;

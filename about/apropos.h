@@ -4,8 +4,11 @@
 #include <QDialog>
 #include <QMargins>
 
+#include <memory>
+
 class QFrame;
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 
 namespace varnek {
@@ -37,6 +40,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -57,6 +62,8 @@ private:
 
     // The frame the window manager puts around the box, as last known.
     QMargins frame_;
+    // The last press of a mouse button on OK.
+    std::unique_ptr<QMouseEvent> okPress_;
 
     static Apropos* shown_;
 };

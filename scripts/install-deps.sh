@@ -10,6 +10,7 @@ packages=(
     fonts-liberation fonts-dejavu-core
     xvfb openbox trayer xdotool x11-utils imagemagick libxcb1-dev
     pulseaudio pulseaudio-utils sox
+    tint2
     binutils-mingw-w64-x86-64 locales python3
 )
 

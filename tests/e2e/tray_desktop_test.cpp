@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -358,20 +360,23 @@ TEST_F(TrayOnDesktop, SecondClickOfADoubleClickOnOkReachesNoKey) {
 TEST_F(TrayOnDesktop, OkShowsItsLavenderFace) {
     const std::string about = openAboutWithF1();
     ASSERT_FALSE(about.empty()) << "no About box";
-    std::this_thread::sleep_for(300ms);
-    const WindowGeometry at = desktop.windowGeometry(about);
-    const QImage screen = desktop.screenshot();
     int lavender = 0;
     int caption = 0;
-    for (int x = at.x + 147; x < at.x + 147 + 73; ++x) {
-        for (int y = at.y + 233; y < at.y + 233 + 27; ++y) {
-            const QColor colour = screen.pixelColor(x, y);
-            lavender += colour == QColor(192, 192, 255);
-            caption += colour.lightness() < 64;
+    const bool painted = eventually([&] {
+        const WindowGeometry at = desktop.windowGeometry(about);
+        const QImage screen = desktop.screenshot();
+        lavender = caption = 0;
+        for (int x = at.x + 147; x < at.x + 147 + 73; ++x) {
+            for (int y = at.y + 233; y < at.y + 233 + 27; ++y) {
+                const QColor colour = screen.pixelColor(x, y);
+                lavender += colour == QColor(192, 192, 255);
+                caption += colour.lightness() < 64;
+            }
         }
-    }
-    EXPECT_GT(lavender, 1200) << "of the button's 1971 pixels";
-    EXPECT_GT(caption, 20) << "no caption";
+        return lavender > 1200 && caption > 20;
+    });
+    EXPECT_TRUE(painted) << lavender << " lavender and " << caption
+                         << " dark pixels of the button's 1971";
     clickOk(about);
 }
 
@@ -396,10 +401,10 @@ TEST_F(TrayOnDesktop, MinimizedAboutBoxComesStraightBack) {
             std::this_thread::sleep_for(500ms);
             EXPECT_TRUE(eventually([&] { return shown(AboutTitle) && !iconified(about); }))
                 << how << ": the box stayed minimized";
-            EXPECT_EQ(shown("Varnek"), !fromTheTray) << how << ": the window changed its state";
-            if (!fromTheTray) {
-                EXPECT_FALSE(iconified(window)) << how;
-            }
+            EXPECT_TRUE(eventually([&] {
+                return fromTheTray ? !shown("Varnek") : shown("Varnek") && !iconified(window);
+            })) << how
+                << ": the window changed its state";
         }
         clickOk(about);
         ASSERT_TRUE(eventually([this] { return !shown(AboutTitle); })) << how;
@@ -413,6 +418,74 @@ TEST_F(TrayOnDesktop, MinimizedAboutBoxComesStraightBack) {
     ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", window}));
     ASSERT_TRUE(desktop.xdotool({"type", "7+"}));
     EXPECT_EQ(desktop.waitForTapeLines(2), Lines({"7", "+"}));
+}
+
+// The same desktop with a taskbar too: tint2 at the top left, drawing each
+// task button as a bare green block, so that the buttons can be counted on
+// the screen. The tray stays trayer's.
+class TaskbarOnDesktop : public TrayOnDesktop {
+protected:
+    void SetUp() override {
+        TrayOnDesktop::SetUp();
+        const std::filesystem::path config = desktop.programFolder().parent_path() / "tint2rc";
+        std::ofstream(config) << "rounded = 0\nborder_width = 0\n"
+                                 "background_color = #000000 100\nborder_color = #000000 100\n"
+                                 "rounded = 0\nborder_width = 0\n"
+                                 "background_color = #00ff00 100\nborder_color = #00ff00 100\n"
+                                 "panel_items = T\npanel_size = 400 24\npanel_margin = 0 0\n"
+                                 "panel_padding = 0 0 0\npanel_background_id = 1\n"
+                                 "panel_position = top left horizontal\nstrut_policy = none\n"
+                                 "disable_transparency = 1\nmouse_effects = 0\n"
+                                 "taskbar_padding = 0 0 4\ntaskbar_name = 0\n"
+                                 "task_text = 0\ntask_icon = 0\ntask_tooltip = 0\n"
+                                 "task_maximum_size = 40 24\ntask_padding = 0 0 0\n"
+                                 "task_background_id = 2\ntask_active_background_id = 2\n"
+                                 "task_urgent_background_id = 2\n"
+                                 "task_iconified_background_id = 2\n";
+        taskbar = desktop.startProcess({"tint2", "-c", config.string()});
+        ASSERT_TRUE(eventually([this] { return taskButtons() == 1; }))
+            << "no taskbar with the window's button";
+    }
+
+    void TearDown() override { Desktop::stopProcess(taskbar); }
+
+    // The green blocks across the middle of the panel.
+    int taskButtons() const {
+        const QImage screen = desktop.screenshot();
+        int buttons = 0;
+        bool inButton = false;
+        for (int x = 0; x < 400; ++x) {
+            const bool green = screen.pixelColor(x, 12) == QColor(0, 255, 0);
+            buttons += green && !inButton;
+            inButton = green;
+        }
+        return buttons;
+    }
+
+    // What the taskbar shows once it has caught up with a change.
+    int taskButtonsAfterAWhile() const {
+        std::this_thread::sleep_for(700ms);
+        return taskButtons();
+    }
+
+    pid_t taskbar = -1;
+};
+
+TEST_F(TaskbarOnDesktop, AboutBoxGetsNoButtonWhereverTheWindowIs) {
+    ASSERT_FALSE(openAboutWithF1().empty()) << "no About box";
+    EXPECT_EQ(taskButtonsAfterAWhile(), 1) << "F1 over the shown window";
+    clickIcon("1");
+    ASSERT_TRUE(eventually([this] { return !shown("Varnek"); }));
+    EXPECT_EQ(taskButtonsAfterAWhile(), 0) << "F1, then the window to the tray";
+    clickIcon("1");
+    ASSERT_TRUE(eventually([this] { return shown("Varnek") && !shown(AboutTitle); }));
+    EXPECT_EQ(taskButtonsAfterAWhile(), 1) << "back from the tray";
+
+    clickIcon("1");
+    ASSERT_TRUE(eventually([this] { return !shown("Varnek"); }));
+    chooseFromTrayMenu(3);
+    ASSERT_FALSE(desktop.waitForWindow(AboutTitle).empty()) << "no About box";
+    EXPECT_EQ(taskButtonsAfterAWhile(), 0) << "A propos... from the tray";
 }
 
 class NoTrayOnDesktop : public OnDesktop {

@@ -19,7 +19,9 @@ namespace varnek {
 // close box, unloadIfOpen) destroys it.
 //
 // It is modal to its owner only, not to the whole program, so that the tray
-// icon and the tray menu keep working while it is open.
+// icon and the tray menu keep working while it is open. It has no taskbar
+// button, wherever its owner is, and a window manager that minimizes it
+// anyway sees it come straight back.
 class Apropos : public QDialog {
     Q_OBJECT
 

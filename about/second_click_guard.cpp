@@ -13,9 +13,11 @@ void SecondClickGuard::arm(const QMouseEvent& firstPress) {
     new SecondClickGuard(firstPress);
 }
 
-// The guard watches every window of the program rather than the program as
-// a whole: a button's click may run inside another filter of the program's,
-// and a filter added to the program then would run that one again.
+// The guard watches each window of the program, child windows included,
+// rather than the program as a whole: the box may have been opened from
+// inside a filter on the whole program (the main window's key preview, on
+// F1), and a filter added to the program while that one runs makes Qt run
+// that one again for the same event.
 SecondClickGuard::SecondClickGuard(const QMouseEvent& firstPress)
     : QObject(qApp), button_(firstPress.button()), position_(firstPress.globalPosition()),
       timestamp_(firstPress.timestamp()) {

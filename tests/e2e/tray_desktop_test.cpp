@@ -337,9 +337,8 @@ TEST_F(TrayOnDesktop, RestoreFromTheTrayMenuClosesTheAboutBoxFirst) {
 // box with its first click, and its second types nothing; a click there
 // afterwards is a key again.
 TEST_F(TrayOnDesktop, SecondClickOfADoubleClickOnOkReachesNoKey) {
-    std::string about;
     for (int time = 0; time < 3; ++time) {
-        about = openAboutWithF1();
+        const std::string about = openAboutWithF1();
         ASSERT_FALSE(about.empty()) << "no About box";
         const WindowGeometry at = desktop.windowGeometry(about);
         clickOk(about, 2);

@@ -1,5 +1,7 @@
 #include "about/apropos.h"
 
+#include "about/second_click_guard.h"
+#include "about/skip_taskbar.h"
 #include "assets/picture.h"
 #include "core/face_layout.h"
 
@@ -7,9 +9,12 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWindow>
 
 namespace varnek {
@@ -64,6 +69,9 @@ void Apropos::showModal(QWidget* owner) {
     QPointer<Apropos> box = new Apropos(owner);
     shown_ = box;
     box->Form_Load();
+    // Once placed: a window made before it is placed would be placed
+    // without its frame.
+    skipTaskbar(box);
     box->exec();
     delete box; // null when the owner took the box with it meanwhile
 }
@@ -155,6 +163,13 @@ void Apropos::buildControls() {
     Command1->setDefault(false);
     Command1->setCursor(handCursor());
     Command1->setGeometry(pixelRect(2200, 3500, 1100, 400));
+    // A raised button with a flat face in its back colour: the desktop's
+    // style would paint the face as a gradient of its own.
+    if (QStyle* flatFace = QStyleFactory::create(QStringLiteral("Windows"))) {
+        flatFace->setParent(Command1);
+        Command1->setStyle(flatFace);
+    }
+    Command1->installEventFilter(this);
     connect(Command1, &QPushButton::clicked, this, &Apropos::Command1_Click);
 
     setTabOrder(fond, Command1);
@@ -167,7 +182,11 @@ void Apropos::Form_Load() {
     Etiquette1->setText(QStringLiteral("Version ") + QStringLiteral("2017.09.29"));
 }
 
+// A double click on OK closes the box with its first click; its second
+// click must not reach what lay beneath the box.
 void Apropos::Command1_Click() {
+    if (okPress_)
+        SecondClickGuard::arm(*okPress_);
     done(QDialog::Accepted);
 }
 
@@ -207,6 +226,23 @@ bool Apropos::event(QEvent* event) {
         }
     }
     return QDialog::event(event);
+}
+
+bool Apropos::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Command1 && event->type() == QEvent::MouseButtonPress)
+        okPress_.reset(static_cast<QMouseEvent*>(event)->clone());
+    return QDialog::eventFilter(watched, event);
+}
+
+// The box has no minimize box, but some window managers offer one anyway:
+// a minimized box comes straight back.
+void Apropos::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        raise();
+        activateWindow();
+    }
 }
 
 // No key of its own: Enter and Esc, which a dialog would take for its

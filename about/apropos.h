@@ -4,8 +4,11 @@
 #include <QDialog>
 #include <QMargins>
 
+#include <memory>
+
 class QFrame;
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 
 namespace varnek {
@@ -16,7 +19,9 @@ namespace varnek {
 // close box, unloadIfOpen) destroys it.
 //
 // It is modal to its owner only, not to the whole program, so that the tray
-// icon and the tray menu keep working while it is open.
+// icon and the tray menu keep working while it is open. It has no taskbar
+// button, wherever its owner is, and a window manager that minimizes it
+// anyway sees it come straight back.
 class Apropos : public QDialog {
     Q_OBJECT
 
@@ -37,6 +42,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -57,6 +64,8 @@ private:
 
     // The frame the window manager puts around the box, as last known.
     QMargins frame_;
+    // The last press of a mouse button on OK.
+    std::unique_ptr<QMouseEvent> okPress_;
 
     static Apropos* shown_;
 };

@@ -73,7 +73,9 @@ void Varnek::mTray_Click(std::int16_t index) {
         quitProgram();
         return;
     } else if (index == 4) {
-        if (!windowMinimized())
+        // Over an open About box the shown window stays where it is: the
+        // box is only raised again.
+        if (!windowMinimized() && !Apropos::isOpen())
             restoreWindow();
         Apropos::showModal(this);
         // "Quitter" may have been chosen while the About box was open.
@@ -121,6 +123,12 @@ void Varnek::windowStateChanged() {
     if (!isVisible())
         return;
     const bool wasMinimized = minimized_;
+    // The About box keeps the user away from the window; a window manager
+    // that minimizes it anyway, by itself or with the box, gets it back.
+    if (!wasMinimized && isMinimized() && Apropos::isOpen()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        return;
+    }
     minimized_ = isMinimized();
     // Restored from the taskbar, where the window stays without a tray.
     if (wasMinimized && !minimized_) {
@@ -140,9 +148,12 @@ void Varnek::hideInTray() {
         hide();
 }
 
+// A window shown over its own About box would be blocked by it, and the
+// box hidden behind it: the box closes first, as at the tray restore.
 void Varnek::restoreWindow() {
     setWindowMinimized(false);
     mTray[0]->setChecked(true);
+    Apropos::unloadIfOpen();
     showWindow();
     Timer1->start();
 }

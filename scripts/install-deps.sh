@@ -11,6 +11,7 @@ packages=(
     xvfb openbox trayer xdotool x11-utils imagemagick libxcb1-dev
     xfce4-panel xfconf dbus-daemon systemd
     pulseaudio pulseaudio-utils sox
+    tint2
     binutils-mingw-w64-x86-64 locales python3
 )
 

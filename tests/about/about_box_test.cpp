@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -112,6 +113,13 @@ TEST_F(AboutBox, LooksAsDesigned) {
         const QImage picture = box->grab().toImage();
         EXPECT_EQ(picture.pixelColor(2, 2), Lavender);
         EXPECT_EQ(picture.pixelColor(325, 150), Lavender) << "inside fond";
+        // OK's face is its lavender back colour, not the style's gradient.
+        const QImage ok = control<QPushButton>(box, "Command1")->grab().toImage();
+        int lavender = 0;
+        for (int y = 0; y < ok.height(); ++y)
+            for (int x = 0; x < ok.width(); ++x)
+                lavender += ok.pixelColor(x, y) == Lavender;
+        EXPECT_GT(lavender, 1200) << "of OK's 73 x 27 pixels";
         const QImage name_picture = control<QLabel>(box, "Label2")->grab().toImage();
         bool white = false;
         for (int y = 0; y < name_picture.height() && !white; ++y)
@@ -208,6 +216,76 @@ TEST_F(AboutBox, EveryWayOfClosingEndsTheShowOnce) {
         EXPECT_TRUE(shown.isNull()) << way << ": the closed box still exists";
         EXPECT_FALSE(Apropos::isOpen()) << way;
         EXPECT_TRUE(owner_.findChildren<Apropos*>().isEmpty()) << way << ": the box opened again";
+    }
+}
+
+// OK closes the box with the first click of a double click; the second
+// click, the same button within the double-click interval and distance of
+// the first press, lands on whatever lay beneath and must do nothing there.
+// Any other click does what it always does, and so does every click after
+// the first that is no second click.
+TEST_F(AboutBox, SecondClickOfADoubleClickOnOkReachesNothingBeneath) {
+    if (!onStandardScreen())
+        GTEST_SKIP() << "needs the 1024 x 768 test screen";
+    struct PressCounter : QWidget {
+        using QWidget::QWidget;
+        int events = 0;
+        bool event(QEvent* event) override {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                ++events;
+                return true;
+            default:
+                return QWidget::event(event);
+            }
+        }
+    };
+    // OK's centre, 147 + 36 and 233 + 13 pixels into the box at 337, 197.
+    const QPoint okCentre(337 + 183, 197 + 246);
+    owner_.move(400, 100);
+    PressCounter beneath(&owner_);
+    beneath.setGeometry(QRect(owner_.mapFromGlobal(okCentre) - QPoint(40, 20), QSize(80, 40)));
+    beneath.show();
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    struct {
+        const char* click;
+        int after; // ms after the press on OK
+        QPoint moved;
+        Qt::MouseButton button;
+        int events; // that reach what lies beneath
+    } const rows[] = {
+        {"the second click", 60, {}, Qt::LeftButton, 0},
+        {"the second click, moved a little",
+         interval - 1,
+         {distance, -distance},
+         Qt::LeftButton,
+         0},
+        {"past the interval", interval, {}, Qt::LeftButton, 2},
+        {"too far", 60, {distance + 1, 0}, Qt::LeftButton, 2},
+        {"with another button", 60, {}, Qt::RightButton, 2},
+    };
+    for (const auto& row : rows) {
+        int okPressedAt = 0;
+        withAboutBox(&owner_, [&](Apropos* box) {
+            auto* ok = control<QPushButton>(box, "Command1");
+            QTest::mousePress(ok, Qt::LeftButton, {}, QPoint(), 10);
+            okPressedAt = QTest::lastMouseTimestamp;
+            QTest::mouseRelease(ok, Qt::LeftButton, {}, QPoint(), 10);
+        });
+        ASSERT_FALSE(Apropos::isOpen());
+        beneath.events = 0;
+        QTest::lastMouseTimestamp = okPressedAt; // the click comes row.after ms later
+        QTest::mouseClick(owner_.windowHandle(), row.button, {},
+                          owner_.mapFromGlobal(okCentre + row.moved), row.after);
+        EXPECT_EQ(beneath.events, row.events) << row.click;
+        // Whatever came, the next click is a click again.
+        beneath.events = 0;
+        QTest::mouseClick(owner_.windowHandle(), Qt::LeftButton, {},
+                          owner_.mapFromGlobal(okCentre));
+        EXPECT_EQ(beneath.events, 2) << row.click << ", then a click";
     }
 }
 

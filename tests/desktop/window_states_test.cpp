@@ -267,6 +267,44 @@ TEST_F(WindowStatesTest, AboutBoxFromTheMenuAndFromF1) {
         {"Ctrl+F1 then OK", State::Normal,
          [](Varnek& w) { QTest::keyClick(w.windowHandle(), Qt::Key_F1, Qt::ControlModifier); },
          [](Varnek&) { clickOk(); }, State::Normal},
+        // Every way back to the screen closes the box first, as the tray
+        // restore does; "A propos..." over the box only raises it.
+        {"F1, Calculatrice... twice", State::Normal,
+         [](Varnek& w) { QTest::keyClick(w.windowHandle(), Qt::Key_F1); },
+         [](Varnek& w) {
+             w.mTray_Click(0);
+             EXPECT_TRUE(Apropos::isOpen()) << "going to the tray closed the box";
+             w.mTray_Click(0);
+             EXPECT_FALSE(Apropos::isOpen()) << "the window was shown over its About box";
+         },
+         State::Normal},
+        {"A propos..., Calculatrice...", State::Reduit, [](Varnek& w) { w.mTray_Click(4); },
+         [](Varnek& w) {
+             w.mTray_Click(0);
+             EXPECT_FALSE(Apropos::isOpen()) << "the window was shown over its About box";
+         },
+         State::Normal},
+        {"F1, A propos..., OK", State::Normal,
+         [](Varnek& w) { QTest::keyClick(w.windowHandle(), Qt::Key_F1); },
+         [](Varnek& w) {
+             w.mTray_Click(4);
+             EXPECT_TRUE(Apropos::isOpen()) << "A propos... closed the box";
+             EXPECT_EQ(w.findChildren<Apropos*>().size(), 1);
+             clickOk();
+         },
+         State::Normal},
+        // The box keeps the user away from the window: a window manager
+        // that minimizes the window all the same gets it back.
+        {"F1, minimized by the window manager, OK", State::Normal,
+         [](Varnek& w) { QTest::keyClick(w.windowHandle(), Qt::Key_F1); },
+         [](Varnek& w) {
+             w.setWindowState(w.windowState() | Qt::WindowMinimized);
+             QTest::qWait(50); // the window system's reports of the state
+             EXPECT_TRUE(w.isVisible()) << "the window went to the tray";
+             EXPECT_FALSE(w.windowMinimized());
+             clickOk();
+         },
+         State::Normal},
     };
     for (const auto& row : rows) {
         openWindow();

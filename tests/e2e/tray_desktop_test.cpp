@@ -1,12 +1,16 @@
 // The calculator in the system tray of a real desktop (openbox with trayer as
 // tray host): the icon's clicks hide and bring back the window, the tray menu
 // quits and opens the About box, F1 opens it too, and the position the
-// window was moved to is what the settings file keeps.
+// window was moved to is what the settings file keeps. The About box beside
+// the tray: no taskbar button, never under the window it blocks, a double
+// click on OK that types nothing, its lavender OK, and no minimizing it.
 
 #include "tests/e2e/desktop.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -16,6 +20,7 @@ namespace varnek::e2e {
 namespace {
 
 using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
 
 const std::string AboutTitle = "A propos de Varnek";
 
@@ -60,6 +65,28 @@ protected:
     std::pair<int, int> framePosition(const std::string& id) const {
         const WindowGeometry at = desktop.windowGeometry(id);
         return {at.x - at.frameLeft, at.y - at.frameTop};
+    }
+
+    // A property of a window as xprop prints it.
+    std::string property(const std::string& id, const std::string& name) const {
+        return desktop.run({"xprop", "-id", id, name}).output;
+    }
+
+    bool iconified(const std::string& id) const {
+        return property(id, "WM_STATE").find("Iconic") != std::string::npos;
+    }
+
+    // Opens the About box with F1 on the active window; its id.
+    std::string openAboutWithF1() {
+        EXPECT_TRUE(desktop.xdotool({"windowactivate", "--sync", window}));
+        EXPECT_TRUE(desktop.xdotool({"key", "F1"}));
+        return desktop.waitForWindow(AboutTitle);
+    }
+
+    // OK, at the centre of its 73 x 27 pixels at 147, 233 in the box.
+    void clickOk(const std::string& about, int repeat = 1) {
+        ASSERT_TRUE(desktop.xdotool({"mousemove", "--window", about, "183", "246", "click",
+                                     "--repeat", std::to_string(repeat), "--delay", "60", "1"}));
     }
 
     // "top left" as Varnek.ini holds them.
@@ -230,6 +257,234 @@ TEST_F(TrayOnDesktop, QuitterOverTheAboutBoxEndsTheProgram) {
     chooseFromTrayMenu(2);
     EXPECT_EQ(desktop.waitForProgramExit(), 0);
     EXPECT_FALSE(storedPosition().empty());
+}
+
+// However it was opened, and wherever the window went while it was open, the
+// About box asks for no taskbar button: taskbars would list a dialog whose
+// owner has none, as when the window is in the tray.
+TEST_F(TrayOnDesktop, AboutBoxSkipsTheTaskbarWhateverOpenedIt) {
+    const auto expectNoTaskbarButton = [this](const std::string& about, const char* how) {
+        ASSERT_FALSE(about.empty()) << how << ": no About box";
+        EXPECT_NE(property(about, "_NET_WM_STATE").find("_NET_WM_STATE_SKIP_TASKBAR"),
+                  std::string::npos)
+            << how << ": " << property(about, "_NET_WM_STATE");
+        EXPECT_NE(property(about, "WM_TRANSIENT_FOR").find("window id # "), std::string::npos)
+            << how;
+    };
+
+    expectNoTaskbarButton(openAboutWithF1(), "F1 over the shown window");
+    clickOk(desktop.waitForWindow(AboutTitle));
+    ASSERT_TRUE(eventually([this] { return !shown(AboutTitle); }));
+
+    const std::string about = openAboutWithF1();
+    clickIcon("1");
+    ASSERT_TRUE(eventually([this] { return !shown("Varnek"); }));
+    expectNoTaskbarButton(about, "F1, then the window to the tray");
+    clickIcon("1");
+    ASSERT_TRUE(eventually([this] { return shown("Varnek") && !shown(AboutTitle); }));
+
+    clickIcon("1");
+    ASSERT_TRUE(eventually([this] { return !shown("Varnek"); }));
+    chooseFromTrayMenu(3);
+    expectNoTaskbarButton(desktop.waitForWindow(AboutTitle), "A propos... from the tray");
+}
+
+// Every way back to the screen closes an open About box first, as the tray
+// icon's restore does: the window is not shown blocked under its own box,
+// and takes keys at once. "A propos..." over the box only raises it.
+TEST_F(TrayOnDesktop, RestoreFromTheTrayMenuClosesTheAboutBoxFirst) {
+    const auto expectUsableWithoutBox = [this](const std::string& typed, const Lines& tape,
+                                               const char* how) {
+        ASSERT_TRUE(eventually([this] { return shown("Varnek") && !shown(AboutTitle); }))
+            << how << ": the About box is still open";
+        ASSERT_TRUE(desktop.xdotool({"type", "--delay", "20", typed}));
+        EXPECT_EQ(desktop.waitForTapeLines(tape.size()), tape) << how;
+    };
+
+    ASSERT_FALSE(openAboutWithF1().empty()) << "no About box";
+    chooseFromTrayMenu(1); // to the tray, the box stays open
+    ASSERT_TRUE(eventually([this] { return !shown("Varnek"); }));
+    ASSERT_TRUE(shown(AboutTitle));
+    chooseFromTrayMenu(1); // back
+    expectUsableWithoutBox("12+", {"12", "+"}, "F1, Calculatrice... twice");
+
+    clickIcon("1");
+    ASSERT_TRUE(eventually([this] { return !shown("Varnek"); }));
+    chooseFromTrayMenu(3);
+    ASSERT_FALSE(desktop.waitForWindow(AboutTitle).empty()) << "no About box";
+    chooseFromTrayMenu(1);
+    expectUsableWithoutBox("3=", {"12", "+", "3", "=", "15"}, "A propos..., Calculatrice...");
+
+    const std::string about = openAboutWithF1();
+    chooseFromTrayMenu(3);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(desktop.run({"xdotool", "search", "--onlyvisible", "--name", "^" + AboutTitle + "$"})
+                  .output,
+              about + "\n")
+        << "not the one About box";
+    const std::string stacking =
+        desktop.run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).output;
+    std::ostringstream boxId, windowId;
+    boxId << std::hex << "0x" << std::stoul(about);
+    windowId << std::hex << "0x" << std::stoul(window);
+    EXPECT_GT(stacking.find(boxId.str()), stacking.find(windowId.str()))
+        << "the window was raised over its About box: " << stacking;
+    clickOk(about);
+    expectUsableWithoutBox("C", {"12", "+", "3", "=", "15", "0"}, "A propos... over the box, OK");
+}
+
+// At the default places OK lies over key 6: a double click on OK closes the
+// box with its first click, and its second types nothing; a click there
+// afterwards is a key again.
+TEST_F(TrayOnDesktop, SecondClickOfADoubleClickOnOkReachesNoKey) {
+    for (int time = 0; time < 3; ++time) {
+        const std::string about = openAboutWithF1();
+        ASSERT_FALSE(about.empty()) << "no About box";
+        const WindowGeometry at = desktop.windowGeometry(about);
+        clickOk(about, 2);
+        ASSERT_TRUE(eventually([this] { return !shown(AboutTitle); })) << "OK did not close it";
+        std::this_thread::sleep_for(600ms); // past the double-click interval
+        EXPECT_FALSE(shown(AboutTitle)) << "the second click opened the box again";
+        if (time == 2) {
+            ASSERT_TRUE(desktop.xdotool({"mousemove", std::to_string(at.x + 183),
+                                         std::to_string(at.y + 246), "click", "1"}));
+        }
+    }
+    ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", window}));
+    ASSERT_TRUE(desktop.xdotool({"type", "+"}));
+    EXPECT_EQ(desktop.waitForTapeLines(2), Lines({"6", "+"}));
+}
+
+// OK's face in its back colour, lavender, with the bold black caption on it.
+TEST_F(TrayOnDesktop, OkShowsItsLavenderFace) {
+    const std::string about = openAboutWithF1();
+    ASSERT_FALSE(about.empty()) << "no About box";
+    int lavender = 0;
+    int caption = 0;
+    const bool painted = eventually([&] {
+        const WindowGeometry at = desktop.windowGeometry(about);
+        const QImage screen = desktop.screenshot();
+        lavender = caption = 0;
+        for (int x = at.x + 147; x < at.x + 147 + 73; ++x) {
+            for (int y = at.y + 233; y < at.y + 233 + 27; ++y) {
+                const QColor colour = screen.pixelColor(x, y);
+                lavender += colour == QColor(192, 192, 255);
+                caption += colour.lightness() < 64;
+            }
+        }
+        return lavender > 1200 && caption > 20;
+    });
+    EXPECT_TRUE(painted) << lavender << " lavender and " << caption
+                         << " dark pixels of the button's 1971";
+    clickOk(about);
+}
+
+// The box offers no minimize box, but openbox minimizes it all the same when
+// asked: it comes straight back, and the window keeps its state, shown or in
+// the tray.
+TEST_F(TrayOnDesktop, MinimizedAboutBoxComesStraightBack) {
+    for (const bool fromTheTray : {false, true}) {
+        const char* how = fromTheTray ? "A propos... from the tray" : "F1";
+        std::string about;
+        if (fromTheTray) {
+            clickIcon("1");
+            ASSERT_TRUE(eventually([this] { return !shown("Varnek"); }));
+            chooseFromTrayMenu(3);
+            about = desktop.waitForWindow(AboutTitle);
+        } else {
+            about = openAboutWithF1();
+        }
+        ASSERT_FALSE(about.empty()) << how << ": no About box";
+        for (int time = 0; time < 2; ++time) {
+            ASSERT_TRUE(desktop.xdotool({"windowminimize", about}));
+            std::this_thread::sleep_for(500ms);
+            EXPECT_TRUE(eventually([&] { return shown(AboutTitle) && !iconified(about); }))
+                << how << ": the box stayed minimized";
+            EXPECT_TRUE(eventually([&] {
+                return fromTheTray ? !shown("Varnek") : shown("Varnek") && !iconified(window);
+            })) << how
+                << ": the window changed its state";
+        }
+        clickOk(about);
+        ASSERT_TRUE(eventually([this] { return !shown(AboutTitle); })) << how;
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(shown("Varnek"), !fromTheTray) << how << ": after OK";
+        if (fromTheTray) {
+            clickIcon("1");
+            EXPECT_TRUE(eventually([this] { return shown("Varnek"); }));
+        }
+    }
+    ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", window}));
+    ASSERT_TRUE(desktop.xdotool({"type", "7+"}));
+    EXPECT_EQ(desktop.waitForTapeLines(2), Lines({"7", "+"}));
+}
+
+// The same desktop with a taskbar too: tint2 at the top left, drawing each
+// task button as a bare green block, so that the buttons can be counted on
+// the screen. The tray stays trayer's.
+class TaskbarOnDesktop : public TrayOnDesktop {
+protected:
+    void SetUp() override {
+        TrayOnDesktop::SetUp();
+        const std::filesystem::path config = desktop.programFolder().parent_path() / "tint2rc";
+        std::ofstream(config) << "rounded = 0\nborder_width = 0\n"
+                                 "background_color = #000000 100\nborder_color = #000000 100\n"
+                                 "rounded = 0\nborder_width = 0\n"
+                                 "background_color = #00ff00 100\nborder_color = #00ff00 100\n"
+                                 "panel_items = T\npanel_size = 400 24\npanel_margin = 0 0\n"
+                                 "panel_padding = 0 0 0\npanel_background_id = 1\n"
+                                 "panel_position = top left horizontal\nstrut_policy = none\n"
+                                 "disable_transparency = 1\nmouse_effects = 0\n"
+                                 "taskbar_padding = 0 0 4\ntaskbar_name = 0\n"
+                                 "task_text = 0\ntask_icon = 0\ntask_tooltip = 0\n"
+                                 "task_maximum_size = 40 24\ntask_padding = 0 0 0\n"
+                                 "task_background_id = 2\ntask_active_background_id = 2\n"
+                                 "task_urgent_background_id = 2\n"
+                                 "task_iconified_background_id = 2\n";
+        taskbar = desktop.startProcess({"tint2", "-c", config.string()});
+        ASSERT_TRUE(eventually([this] { return taskButtons() == 1; }))
+            << "no taskbar with the window's button";
+    }
+
+    void TearDown() override { Desktop::stopProcess(taskbar); }
+
+    // The green blocks across the middle of the panel.
+    int taskButtons() const {
+        const QImage screen = desktop.screenshot();
+        int buttons = 0;
+        bool inButton = false;
+        for (int x = 0; x < 400; ++x) {
+            const bool green = screen.pixelColor(x, 12) == QColor(0, 255, 0);
+            buttons += green && !inButton;
+            inButton = green;
+        }
+        return buttons;
+    }
+
+    // What the taskbar shows once it has caught up with a change.
+    int taskButtonsAfterAWhile() const {
+        std::this_thread::sleep_for(700ms);
+        return taskButtons();
+    }
+
+    pid_t taskbar = -1;
+};
+
+TEST_F(TaskbarOnDesktop, AboutBoxGetsNoButtonWhereverTheWindowIs) {
+    ASSERT_FALSE(openAboutWithF1().empty()) << "no About box";
+    EXPECT_EQ(taskButtonsAfterAWhile(), 1) << "F1 over the shown window";
+    clickIcon("1");
+    ASSERT_TRUE(eventually([this] { return !shown("Varnek"); }));
+    EXPECT_EQ(taskButtonsAfterAWhile(), 0) << "F1, then the window to the tray";
+    clickIcon("1");
+    ASSERT_TRUE(eventually([this] { return shown("Varnek") && !shown(AboutTitle); }));
+    EXPECT_EQ(taskButtonsAfterAWhile(), 1) << "back from the tray";
+
+    clickIcon("1");
+    ASSERT_TRUE(eventually([this] { return !shown("Varnek"); }));
+    chooseFromTrayMenu(3);
+    ASSERT_FALSE(desktop.waitForWindow(AboutTitle).empty()) << "no About box";
+    EXPECT_EQ(taskButtonsAfterAWhile(), 0) << "A propos... from the tray";
 }
 
 class NoTrayOnDesktop : public OnDesktop {

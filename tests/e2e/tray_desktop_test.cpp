@@ -24,16 +24,6 @@ using Lines = std::vector<std::string>;
 
 const std::string AboutTitle = "A propos de Varnek";
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 class OnDesktop : public testing::Test {
 protected:
     explicit OnDesktop(DesktopOptions options) : desktop(options) {}
@@ -45,9 +35,10 @@ protected:
         ASSERT_FALSE(window.empty()) << "no Varnek window";
     }
 
-    bool shown(const std::string& title) const {
-        return desktop.run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"})
-                   .exitCode == 0;
+    bool shown(const std::string& title) const { return desktop.shown(title); }
+    static bool eventually(const std::function<bool()>& condition,
+                           std::chrono::milliseconds timeout = 5s) {
+        return Desktop::eventually(condition, timeout);
     }
 
     // The shown windows of the program: the tray icon, the main window, the
@@ -106,30 +97,13 @@ protected:
 
     void SetUp() override {
         OnDesktop::SetUp();
-        ASSERT_TRUE(eventually([this] { return findIcon(); })) << "no tray icon";
+        ASSERT_TRUE(eventually([this] { return desktop.trayIcon().has_value(); }))
+            << "no tray icon";
     }
 
-    // The icon is the program's small window inside trayer's panel.
-    bool findIcon() {
-        for (const std::string& id : programWindows()) {
-            const WindowGeometry at = desktop.windowGeometry(id);
-            if (at.width > 0 && at.width <= 32 && at.height <= 32) {
-                iconX = at.x + at.width / 2;
-                iconY = at.y + at.height / 2;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // Clicks the icon; a click soon after the last one would make a double
-    // click of them, so it waits out the double-click interval first.
+    // Clicks the icon, waiting out the double-click interval first.
     void clickIcon(const std::string& button, int repeat = 1) {
-        std::this_thread::sleep_until(lastClick + 600ms);
-        lastClick = std::chrono::steady_clock::now();
-        ASSERT_TRUE(
-            desktop.xdotool({"mousemove", std::to_string(iconX), std::to_string(iconY), "click",
-                             "--repeat", std::to_string(repeat), "--delay", "60", button}));
+        ASSERT_TRUE(desktop.clickTrayIcon(button, repeat));
     }
 
     // Right-clicks the icon and, once the menu shows, picks the item `downs`
@@ -143,10 +117,6 @@ protected:
             ASSERT_TRUE(desktop.xdotool({"key", "Down"}));
         ASSERT_TRUE(desktop.xdotool({"key", "Return"}));
     }
-
-    int iconX = 0;
-    int iconY = 0;
-    std::chrono::steady_clock::time_point lastClick;
 };
 
 TEST_F(TrayOnDesktop, IconClicksHideAndBringBackTheWindow) {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev clang-format
     libgtest-dev googletest
-    qt6-base-dev qt6-base-private-dev qt6-multimedia-dev libqt6multimedia6 libsimpleini-dev
+    qt6-base-dev qt6-base-private-dev libsimpleini-dev libcanberra-dev libcanberra-pulse
     fonts-liberation fonts-dejavu-core
     xvfb openbox trayer xdotool x11-utils imagemagick libxcb1-dev
     pulseaudio pulseaudio-utils sox

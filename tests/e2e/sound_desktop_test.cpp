@@ -10,6 +10,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <thread>
 
 namespace varnek::e2e {
@@ -23,10 +25,9 @@ constexpr int SamplesPerMs = 44100 / 1000;
 // A millisecond whose loudest sample stays under this is quiet.
 constexpr int Quiet = 400;
 // A click peaks at about 16,800 and rings down within 15 ms; the bell's tone
-// stays at about 1,600 for 200 ms.
+// (hearTheBell) stays at about 1,600 for 200 ms.
 constexpr int ClickLoudness = 3000;
 constexpr int WholeClickPeak = 10000;
-constexpr int BellTonePeak = 1600;
 
 // A stretch of sound between quiet gaps of at least 3 ms.
 struct Sound {

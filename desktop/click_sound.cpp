@@ -1,57 +1,86 @@
 #include "desktop/click_sound.h"
 
+#include "core/beside_file.h"
+
 #include <QApplication>
-#include <QFile>
-#include <QUrl>
+
+#include <canberra.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 namespace varnek {
 
 namespace {
 
-// QSoundEffect plays RIFF WAVE files only and tells of a bad file late and
-// quietly, so the header is looked at before each click.
-bool looksLikeWav(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(12);
-    return header.size() == 12 && header.startsWith("RIFF") && header.mid(8, 4) == "WAVE";
+// Every click is played under this id, so that the next one can stop it.
+constexpr std::uint32_t ClickId = 1;
+
+// The sound file opened for reading, or -1 when it is no regular file. The
+// name is looked at before it is opened, and opened without blocking and
+// without following a link put there since: a FIFO or a device opened for
+// reading can keep the key waiting for ever.
+int openSoundFile(const std::string& path) {
+    if (path.empty())
+        return -1;
+    const BesideFile file = checkBesideFile(path);
+    if (file.kind != BesideFileKind::Regular)
+        return -1;
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    struct stat info;
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+ca_context* newContext() {
+    ca_context* context = nullptr;
+    return ca_context_create(&context) == CA_SUCCESS ? context : nullptr;
 }
 
 } // namespace
 
-ClickSound::ClickSound() = default;
-ClickSound::~ClickSound() = default;
+ClickSound::ClickSound() : context_(newContext()) {}
 
-QSoundEffect::Status ClickSound::status() const {
-    return effect_ ? effect_->status() : QSoundEffect::Null;
+ClickSound::~ClickSound() {
+    if (context_)
+        ca_context_destroy(context_);
 }
 
 void ClickSound::play(const std::string& wavFile) {
-    const QString wavPath = QFile::decodeName(wavFile.c_str());
-    if (wavFile.empty() || !looksLikeWav(wavPath)) {
+    const int soundFile = openSoundFile(wavFile);
+    if (soundFile < 0 || !start(soundFile))
         QApplication::beep();
-        return;
-    }
-    // An effect that failed once stays in its Error state: start afresh.
-    if (effect_ && effect_->status() == QSoundEffect::Error) {
-        QApplication::beep();
-        effect_.reset();
-    }
-    if (!effect_ || effectPath_ != wavPath)
-        load(wavPath);
-    effect_->stop();
-    effect_->play();
+    if (soundFile >= 0)
+        ::close(soundFile);
 }
 
-void ClickSound::load(const QString& wavPath) {
-    // Qt keeps the samples it loaded, failed ones too, by their address: a
-    // fragment of its own gives every load its own.
-    QUrl source = QUrl::fromLocalFile(wavPath);
-    source.setFragment(QString::number(++loads_));
-    effect_ = std::make_unique<QSoundEffect>();
-    effect_->setSource(source);
-    effectPath_ = wavPath;
+bool ClickSound::start(int soundFile) {
+    int result = startOnce(soundFile);
+    // A context whose sound server went away stays unusable: one made
+    // afresh reaches the server once it is back.
+    if (result == CA_ERROR_STATE || result == CA_ERROR_DISCONNECTED) {
+        ca_context_destroy(context_);
+        context_ = newContext();
+        result = startOnce(soundFile);
+    }
+    return result == CA_SUCCESS;
+}
+
+int ClickSound::startOnce(int soundFile) {
+    if (!context_)
+        return CA_ERROR_NOTAVAILABLE;
+    // libcanberra opens the file by its name before the call returns. The
+    // descriptor's name stands for the very file looked at above, and reads
+    // the same whatever bytes the folder's name is made of.
+    const std::string name = "/proc/self/fd/" + std::to_string(soundFile);
+    ca_context_cancel(context_, ClickId);
+    return ca_context_play(context_, ClickId, CA_PROP_MEDIA_FILENAME, name.c_str(),
+                           CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
 }
 
 } // namespace varnek

@@ -1,17 +1,16 @@
 #ifndef VARNEK_DESKTOP_CLICK_SOUND_H
 #define VARNEK_DESKTOP_CLICK_SOUND_H
 
-#include <QSoundEffect>
-#include <QString>
-
-#include <memory>
 #include <string>
+
+struct ca_context;
 
 namespace varnek {
 
-// The key click. play() starts the sound and returns at once; a click still
-// playing is cut short by the next one. A file that is missing, empty or no
-// WAV gives the desktop's beep instead, and nothing is ever reported.
+// The key click, played through libcanberra, the desktop's library for
+// event sounds. play() starts the click and returns at once; a click still
+// playing is cut short by the next one. Anything but a regular file that
+// plays gives the desktop's beep instead, and nothing is ever reported.
 class ClickSound {
 public:
     ClickSound();
@@ -22,15 +21,11 @@ public:
     // The path is the system's bytes; an empty one names no file.
     void play(const std::string& wavFile);
 
-    // Null before the first click, then as the sound file last loaded.
-    QSoundEffect::Status status() const;
-
 private:
-    void load(const QString& wavPath);
+    bool start(int soundFile);
+    int startOnce(int soundFile);
 
-    std::unique_ptr<QSoundEffect> effect_;
-    QString effectPath_;
-    int loads_ = 0;
+    ca_context* context_ = nullptr;
 };
 
 } // namespace varnek

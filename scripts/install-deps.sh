@@ -4,9 +4,9 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev clang-format
+    cmake ninja-build pkg-config g++ clang libclang-rt-14-dev clang-format
     libgtest-dev googletest
-    qt6-base-dev qt6-base-private-dev qt6-multimedia-dev libqt6multimedia6
+    qt6-base-dev qt6-base-private-dev libcanberra-dev libcanberra-pulse
     fonts-liberation fonts-dejavu-core
     xvfb openbox trayer xdotool x11-utils imagemagick libxcb1-dev
     xfce4-panel xfconf dbus-daemon systemd

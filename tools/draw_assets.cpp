@@ -437,9 +437,9 @@ std::vector<std::int16_t> makeClick(int sampleRate) {
         const double value = (0.45 * burst + 0.35 * ring + 0.2 * body) * fadeOut;
         samples[n] = std::int16_t(std::lround(value * 26000));
     }
-    // Qt's PulseAudio output starts a stream only once it holds about 125 ms
-    // of sound and drops what it still holds when the sound ends: silence
-    // after the click lets the click itself be heard.
+    // Some players start a stream only once it holds about 125 ms of sound
+    // and drop what they still hold when the sound ends: silence after the
+    // click lets the click itself be heard on them too.
     samples.resize(std::size_t(sampleRate) * 300 / 1000, 0);
     return samples;
 }

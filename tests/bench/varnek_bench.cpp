@@ -7,9 +7,11 @@
 // Start-up and memory are measured on a desktop of their own (Xvfb with
 // openbox), the program and a bare Qt Widgets window of the same size taking
 // turns: the time from starting the process to its window being mapped, and
-// the resident memory two seconds later. The key figure is taken in this
-// process on the offscreen platform: a key event sent to the window until
-// the display has repainted, over 10,000 keys.
+// the resident memory two seconds later. The click's memory is measured on
+// another such desktop with sound: the calculator's resident memory after
+// 10 keys typed with the click on and after 1,000. The key figure is taken
+// in this process on the offscreen platform: a key event sent to the window
+// until the display has repainted, over 10,000 keys.
 
 #include "desktop/main_window.h"
 #include "tests/e2e/desktop.h"
@@ -164,6 +166,51 @@ bool benchmarkStart(const char* self) {
     return true;
 }
 
+// Types keys into the active window, a hundred at a time (one xdotool run
+// each), about 20 ms apart: the digits then clear, over and over.
+bool typeKeys(const Desktop& desktop, int count) {
+    const std::string cycle = "123456789c";
+    for (int done = 0; done < count;) {
+        std::string keys;
+        for (; done < count && keys.size() < 100; ++done)
+            keys += cycle[std::size_t(done) % cycle.size()];
+        if (!desktop.xdotool({"type", "--delay", "40", keys}))
+            return false;
+    }
+    return true;
+}
+
+// The click's own memory: the calculator on a desktop with sound, its
+// resident memory after 10 clicked keys and after 1,000.
+bool benchmarkClicks() {
+    varnek::e2e::DesktopOptions options;
+    options.audio = true;
+    Desktop desktop(options);
+    if (!desktop.ok()) {
+        std::fprintf(stderr, "varnek_bench: %s\n", desktop.error().c_str());
+        return false;
+    }
+    const pid_t pid = desktop.startProgram();
+    const std::string window = desktop.waitForWindow();
+    if (window.empty() || !desktop.xdotool({"windowactivate", "--sync", window})) {
+        std::fprintf(stderr, "varnek_bench: the calculator's window did not appear\n");
+        return false;
+    }
+    // Each figure is read once the last click has ended.
+    if (!typeKeys(desktop, 10))
+        return false;
+    std::this_thread::sleep_for(2s);
+    const long afterTen = residentKiB(pid);
+    if (!typeKeys(desktop, 990))
+        return false;
+    std::this_thread::sleep_for(2s);
+    const long afterThousand = residentKiB(pid);
+    std::printf("resident memory after 10 clicked keys %ld KiB, after 1,000 %ld KiB: "
+                "%+ld KiB (goal <= 2048)\n",
+                afterTen, afterThousand, afterThousand - afterTen);
+    return true;
+}
+
 // Counts the paintings of the display.
 class PaintCounter : public QObject {
 public:
@@ -220,6 +267,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--bare") == 0)
         return bareWindow(argc, argv);
     const bool started = benchmarkStart(std::filesystem::read_symlink("/proc/self/exe").c_str());
+    const bool clicked = benchmarkClicks();
     const bool keyed = benchmarkKeys(argc, argv);
-    return started && keyed ? 0 : 1;
+    return started && clicked && keyed ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // The calculator run as a user runs it: keys typed and key boxes clicked on
-// a real display, the tape read back, the screen looked at, the click heard.
+// a real display, the tape read back, the screen looked at. The click is
+// heard in sound_desktop_test.cpp.
 
 #include "tests/e2e/desktop.h"
 
@@ -100,36 +101,6 @@ TEST_F(CalculatorOnDesktop, KeyboardKeysAsTheKeyboardSendsThem) {
     EXPECT_EQ(desktop.waitForTapeLines(7), Lines({"123", "+", "5", "=", "128", "7", "="}));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(desktop.tapeLines().size(), 7u);
-}
-
-DesktopOptions withAudio() {
-    DesktopOptions options;
-    options.audio = true;
-    return options;
-}
-
-class SoundOnDesktop : public CalculatorOnDesktop {
-protected:
-    SoundOnDesktop() : CalculatorOnDesktop(withAudio()) {}
-
-    // The loudest sample played while the keys are typed.
-    int peakWhileTyping(const std::string& keys) {
-        desktop.startRecording();
-        type(keys);
-        std::this_thread::sleep_for(400ms);
-        return peakLevel(desktop.stopRecording());
-    }
-};
-
-TEST_F(SoundOnDesktop, EveryKeyClicksUntilCtrlS) {
-    EXPECT_GT(peakWhileTyping("1"), 3000) << "a click";
-    key("ctrl+s");
-    EXPECT_LT(peakWhileTyping("2"), 100) << "silence";
-    key("ctrl+s");
-    EXPECT_GT(peakWhileTyping("3"), 3000) << "a click again";
-    // Quick keys with the sound on keep their order.
-    ASSERT_TRUE(desktop.xdotool({"type", "--delay", "1", "456+1="}));
-    EXPECT_EQ(desktop.waitForTapeLines(5), Lines({"123456", "+", "1", "=", "123457"}));
 }
 
 } // namespace

@@ -422,6 +422,12 @@ bool Desktop::startAudio() {
     return ready;
 }
 
+bool Desktop::restartAudio() {
+    stopProcess(recorder_);
+    stopProcess(audioServer_);
+    return startAudio();
+}
+
 std::vector<std::string> Desktop::environment(const std::vector<std::string>& extra) const {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry)

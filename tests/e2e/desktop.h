@@ -153,6 +153,9 @@ public:
     // With audio: the server address for PULSE_SERVER, and a recording of
     // everything played (16-bit mono at 44100 Hz, the sink's format).
     const std::string& pulseServer() const { return pulseServer_; }
+    // Stops the sound server and starts a new one at the same address, as
+    // when a desktop's sound server is restarted; false when it did not.
+    bool restartAudio();
     void startRecording();
     std::vector<std::int16_t> stopRecording();
 

@@ -1,6 +1,7 @@
 #include "core/file_replace.h"
 
-#include <cerrno>
+#include "core/file_io.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,19 +35,6 @@ public:
 private:
     int fd_;
 };
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t put = ::write(fd, text.data(), text.size());
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
 
 mode_t defaultFileMode() {
     const mode_t mask = ::umask(0);

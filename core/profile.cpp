@@ -1,11 +1,11 @@
 #include "core/profile.h"
 
 #include "core/beside_file.h"
+#include "core/file_io.h"
 #include "core/file_replace.h"
 #include "core/ini_text.h"
 #include "core/text_encoding.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,29 +13,12 @@
 namespace varnek {
 namespace {
 
-bool readAll(int fd, std::string& text) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            return true;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
-// Reads a regular file whole. The name was checked before, but may have
-// changed since: O_NOFOLLOW takes no link in its place, O_NONBLOCK keeps a
-// FIFO from holding up the caller, and fstat refuses what is no regular file.
+// Reads a regular file whole (core/file_io.h says how it is opened).
 bool readRegularFile(const std::string& path, int flags, std::string& bytes, struct stat& info) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = openRegularFile(path, flags, &info);
     if (fd < 0)
         return false;
-    const bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && readAll(fd, bytes);
+    const bool read = readAll(fd, bytes);
     ::close(fd);
     return read;
 }

@@ -1,9 +1,9 @@
 #include "core/tape_log.h"
 
 #include "core/beside_file.h"
+#include "core/file_io.h"
 #include "core/utf8.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,19 +24,6 @@ int openForAppending(const BesideFile& file) {
 bool isRegularFile(int fd) {
     struct stat info;
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool writeWhole(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
 }
 
 } // namespace
@@ -77,7 +64,7 @@ bool TapeLog::print(const std::u16string& text) {
     struct stat before;
     if (::fstat(fd_, &before) != 0)
         return false;
-    if (writeWhole(fd_, line))
+    if (writeAll(fd_, line))
         return true;
     // A tape that can't lose the fragment takes no more lines, which would
     // read on from it.

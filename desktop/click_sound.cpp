@@ -1,12 +1,12 @@
 #include "desktop/click_sound.h"
 
 #include "core/beside_file.h"
+#include "core/file_io.h"
 
 #include <QApplication>
 
 #include <canberra.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,22 +19,13 @@ namespace {
 constexpr std::uint32_t ClickId = 1;
 
 // The sound file opened for reading, or -1 when it is no regular file. The
-// name is looked at before it is opened, and opened without blocking and
-// without following a link put there since: a FIFO or a device opened for
-// reading can keep the key waiting for ever.
+// name is looked at before it is opened, and opened without blocking: a FIFO
+// or a device opened for reading can keep the key waiting for ever.
 int openSoundFile(const std::string& path) {
     if (path.empty())
         return -1;
     const BesideFile file = checkBesideFile(path);
-    if (file.kind != BesideFileKind::Regular)
-        return -1;
-    const int fd = ::open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    struct stat info;
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return file.kind == BesideFileKind::Regular ? openRegularFile(file.path, O_RDONLY) : -1;
 }
 
 ca_context* newContext() {
